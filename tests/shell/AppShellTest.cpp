@@ -1,0 +1,177 @@
+#include "core/MeterixPreferences.h"
+#include "platform/ui/XInputMouseMonitor.h"
+#include "shell/AppDelegate.h"
+#include "shell/FloatingPanel.h"
+#include "shell/FloatingPanelController.h"
+#include "shell/ScreenPlacementEngine.h"
+
+#include "support/WaitUntil.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerSource.h"
+#include "support/gui/GrabSupport.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace meterix {
+namespace {
+
+class AppShell : public ::testing::Test {
+protected:
+    AppShell()
+        : settings_(std::make_shared<QSettings>(dir_.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat)),
+          prefs_(settings_), engine_([] { return ScreenPlacementEngine::systemScreens(); }),
+          controller_(engine_, prefs_, timers_, clock_) {
+        prefs_.setPixelCatEnabled(false);
+        controller_.setPanelFactory([this](const QRectF& frame) {
+            auto* content = new QWidget;
+            button_ = new QPushButton(content);
+            button_->setGeometry(20, 20, 100, 34);
+            auto panel = std::make_unique<FloatingPanel>(frame, content);
+            window_ = panel.get();
+            return panel;
+        });
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<QSettings> settings_;
+    MeterixPreferences prefs_;
+    ScreenPlacementEngine engine_;
+    test::FakeClock clock_;
+    test::FakeTimerSource timers_{clock_};
+    FloatingPanelController controller_;
+    FloatingPanel* window_ = nullptr;
+    QPushButton* button_ = nullptr;
+};
+
+TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
+    const Qt::WindowFlags flags = FloatingPanel::panelFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+
+    FloatingPanel panel(QRectF(100.4, 30.6, 380, 58), new QWidget);
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel.geometry(), QRect(100, 31, 380, 58));
+    EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 380, 58));
+    EXPECT_FALSE(panel.isVisible()); // unmapped until revealed
+    panel.orderFront();
+    EXPECT_FALSE(panel.isVisible());
+    panel.setFrame(QRectF(10, 10, 500, 140));
+    EXPECT_EQ(panel.content()->size(), QSize(500, 140));
+}
+
+TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {
+    controller_.show();
+    ASSERT_TRUE(window_);
+    EXPECT_FALSE(window_->isVisible());
+    bool painted = false;
+    QObject::connect(window_, &FloatingPanel::firstPainted, [&] { painted = true; });
+    timers_.advance(0.6);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isWindow(window_->windowHandle()));
+    EXPECT_FALSE(window_->isWindow(nullptr));
+    EXPECT_TRUE(test::waitUntil([&] { return painted; }));
+    EXPECT_TRUE(window_->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST_F(AppShell, TheReleaseEndingADragReachesTheWidgetAfterTheFilterMarkedIt) {
+    controller_.show();
+    timers_.advance(0.6);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    int taps = 0;
+    int ignored = 0;
+    // The bar's segments act on a click only when no drag just ended.
+    QObject::connect(button_, &QPushButton::clicked, [&] {
+        (controller_.isDragging() || controller_.hasDraggedRecently() ? ignored : taps)++;
+    });
+
+    // Events go to the window, as the platform delivers them, so they pass the
+    // application's filter before the widget.
+    QWindow* window = window_->windowHandle();
+    const QPoint onButton(70, 37); // window coordinates, inside the 58 px band
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(taps, 1);
+
+    const QPoint start = window_->pos();
+    QTest::mousePress(window, Qt::LeftButton, {}, onButton);
+    QTest::mouseMove(window, onButton + QPoint(7, 0)); // 7 px: still a press
+    EXPECT_FALSE(controller_.isDragging());
+    QTest::mouseMove(window, onButton + QPoint(10, 0)); // beyond 7: a drag
+    EXPECT_TRUE(controller_.isDragging());
+    EXPECT_EQ(window_->pos(), start + QPoint(10, 0));
+    // The window followed the pointer, so the button is under it again.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton);
+    EXPECT_FALSE(controller_.isDragging());
+    EXPECT_EQ(ignored, 1);
+    EXPECT_EQ(taps, 1);
+    timers_.advance(FloatingPanelController::dragCooldown);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(taps, 2);
+}
+
+TEST_F(AppShell, LaunchClearsTheOldSettingsWindowFrameAndShowsTheBar) {
+    settings_->setValue(QStringLiteral("NSWindow Frame com_apple_SwiftUI_Settings_window"), QStringLiteral("1 2 3 4"));
+    settings_->setValue(QStringLiteral("soundEnabled"), false);
+    AppDelegate delegate(controller_, settings_);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(settings_->contains(QStringLiteral("NSWindow Frame com_apple_SwiftUI_Settings_window")));
+    EXPECT_TRUE(settings_->contains(QStringLiteral("soundEnabled")));
+    ASSERT_TRUE(delegate.statusItem());
+    EXPECT_EQ(delegate.statusItem()->toolTip(), QStringLiteral("Meterix"));
+    EXPECT_FALSE(delegate.statusItem()->icon().isNull());
+    EXPECT_TRUE(window_ != nullptr);
+}
+
+TEST_F(AppShell, EveryKindOfClickOnTheStatusItemTogglesOnceAndDoubleClicksNotAgain) {
+    AppDelegate delegate(controller_, settings_);
+    delegate.applicationDidFinishLaunching();
+    QSystemTrayIcon* item = delegate.statusItem();
+    Q_EMIT item->activated(QSystemTrayIcon::Trigger); // before a toggle exists: nothing
+    int toggles = 0;
+    delegate.setStatusMenuToggle([&] { ++toggles; });
+    Q_EMIT item->activated(QSystemTrayIcon::Trigger);
+    Q_EMIT item->activated(QSystemTrayIcon::DoubleClick);
+    Q_EMIT item->activated(QSystemTrayIcon::Context);
+    Q_EMIT item->activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(toggles, 3);
+}
+
+TEST(AppIcon, SparklesAreDrawnInsideATransparentSquare) {
+    const QImage image = AppDelegate::sparklesImage(32, 2.0);
+    EXPECT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(62, 62)), 0);
+    EXPECT_GT(qAlpha(image.pixel(int(0.40 * 64), int(0.58 * 64))), 200); // the large star's centre
+    EXPECT_GT(test::inkIn(image, QRect(40, 0, 24, 28)), 0);                // a small star
+    test::saveGrab(test::onBackdrop(image, QColor(40, 40, 40)), QStringLiteral("status-item-dark"));
+    test::saveGrab(test::onBackdrop(image, QColor(235, 235, 235)), QStringLiteral("status-item-light"));
+}
+
+TEST(AppPlatform, WaylandSessionsUseXWaylandUnlessTheUserChose) {
+    EXPECT_EQ(AppDelegate::platformOverride("", "wayland-0", "", ":0"), QByteArray("xcb"));
+    EXPECT_EQ(AppDelegate::platformOverride("", "", "wayland", ":1"), QByteArray("xcb"));
+    EXPECT_EQ(AppDelegate::platformOverride("wayland", "wayland-0", "wayland", ":0"), std::nullopt);
+    EXPECT_EQ(AppDelegate::platformOverride("", "", "x11", ":0"), std::nullopt);
+    EXPECT_EQ(AppDelegate::platformOverride("", "wayland-0", "wayland", ""), std::nullopt);
+}
+
+TEST(AppPlatform, OutsideClicksNeedAnXServer) {
+    // The tests run offscreen: no X display, so no monitor (and no closing by
+    // outside clicks), and nothing fails.
+    EXPECT_EQ(XInputMouseMonitor::create(), nullptr);
+    EXPECT_TRUE(XInputMouseMonitor::isPressButton(1));
+    EXPECT_TRUE(XInputMouseMonitor::isPressButton(3));
+    EXPECT_TRUE(XInputMouseMonitor::isPressButton(8));
+    for (uint32_t wheel : {4u, 5u, 6u, 7u}) EXPECT_FALSE(XInputMouseMonitor::isPressButton(wheel));
+    EXPECT_FALSE(XInputMouseMonitor::isPressButton(0));
+}
+
+} // namespace
+} // namespace meterix
