@@ -7,9 +7,10 @@
 namespace meterix {
 
 // An OpenRouter account's prepaid credits and the budget of the API key in
-// use, asked at the same time and folded into one snapshot. Blocking calls as in
-// KeyedAdapter; a fetch runs the key request on a second thread and never
-// returns before it has ended.
+// use, asked at the same time and folded into one snapshot. An ordinary key may
+// not read the credits (401/403): its own budget then stands alone. Blocking
+// calls as in KeyedAdapter; a fetch runs the key request on a second thread and
+// never returns before it has ended.
 class OpenRouterAdapter final : public KeyedAdapter {
 public:
     static constexpr const char* kDefaultBaseAddress = "https://openrouter.ai";
@@ -28,6 +29,10 @@ public:
 protected:
     QList<HttpHeader> requestHeaders(const QString& key) const override;
     std::chrono::milliseconds requestTimeout() const override { return std::chrono::seconds(8); }
+
+private:
+    // The success snapshot of these figures; nothing measured without them.
+    UsageSnapshot snapshot(const std::optional<UsageSnapshot::Fields>& fields) const;
 };
 
 } // namespace meterix
