@@ -2,6 +2,7 @@
 #include "providers/DeepSeekAdapter.h"
 #include "providers/KimiAdapter.h"
 
+#include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"
 #include "support/TempHome.h"
@@ -50,7 +51,8 @@ TEST_F(BalanceTest, DeepSeekBoundsAndDefaults) {
 }
 
 TEST_F(BalanceTest, DeepSeekRejectsMalformedBalances) {
-    for (const char* body : {R"({"balance_infos":[]})", R"({"balance_infos":[{"total_balance":"ten"}]})",
+    EXPECT_EQ(deepSeek(R"({"balance_infos":[]})").unavailableReason, UsageUnavailableReason::notMeasured);
+    for (const char* body : {R"({"balance_infos":[{"total_balance":"ten"}]})",
                              R"({"balance_infos":[{"total_balance":10}]})", R"({"balance_infos":[{"total_balance":"5"},3]})",
                              R"({"balance_infos":[{"total_balance":"nan"}]})", R"({"balance_infos":[{"total_balance":"1e999"}]})",
                              R"({"balance_infos":[{"total_balance":" 5"}]})", R"({"balance_infos":{}})"}) {
@@ -180,6 +182,76 @@ TEST_F(BalanceTest, KimiFindsThePlatformOfTheKeyOnce) {
         const qsizetype before = http.requests().size();
         kimi.fetchUsage(false);
         EXPECT_EQ(hostsAsked(before).value(0), QStringLiteral("cn.test"));
+    }
+}
+
+// A Kimi Code plan key (the "sk-kimi-" key of KIMI_API_KEY) has no Moonshot
+// balance: its usage windows are read where Kimi's own command-line client reads
+// them, as that client reads them (counts as numbers or texts, "used" or
+// "remaining" of "limit", "limits" with their window). Whatever goes wrong, the
+// plan name says the key is a plan key rather than a refused one.
+TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
+    const FakeClock clock; // 2026-01-15 12:00 UTC
+    const QDateTime inTwoHours(QDate(2026, 1, 15), QTime(14, 0), Qt::UTC);
+    const QDateTime monday(QDate(2026, 1, 19), QTime(0, 0), Qt::UTC);
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+        std::optional<UsageUnavailableReason> reason;
+        double hourly;
+        std::optional<double> weekly;
+        QStringList itemNames;
+        std::optional<QDateTime> hourlyReset, weeklyReset;
+    } rows[] = {
+        {"the weekly allowance and the five-hour window",
+         200,
+         R"({"user":{"membershipLevel":"LEVEL_INTERMEDIATE"},
+             "usage":{"limit":"2048","used":"1536","remaining":"512","resetTime":"2026-01-19T00:00:00.000000000Z"},
+             "limits":[{"window":{"duration":300,"timeUnit":"TIME_UNIT_MINUTE"},
+                        "detail":{"limit":"200","remaining":"150","resetTime":"2026-01-15T14:00:00.443553353Z"}}]})",
+         std::nullopt, 75, 25, {QStringLiteral("5-hour limit"), QStringLiteral("Weekly limit")},
+         inTwoHours.addMSecs(443), monday},
+        {"numbers, remaining only, a window in hours and one in minutes: the five hours lead",
+         200,
+         R"({"usage":{"limit":100,"remaining":100},
+             "limits":[{"window":{"duration":1,"timeUnit":"TIME_UNIT_HOUR"},"detail":{"limit":10,"used":10}},
+                       {"window":{"duration":5,"timeUnit":"TIME_UNIT_HOUR"},"detail":{"limit":40,"used":10,"reset_in":7200}}]})",
+         std::nullopt, 75, 100, {QStringLiteral("5-hour limit"), QStringLiteral("Weekly limit")}, inTwoHours,
+         std::nullopt},
+        {"only the weekly allowance, its limit 0: nothing left", 200, R"({"usage":{"limit":"0","used":"0"}})",
+         std::nullopt, 0, std::nullopt, {QStringLiteral("Weekly limit")}, std::nullopt, std::nullopt},
+        {"an answer without any window", 200, R"({"user":{"membershipLevel":"LEVEL_FREE"}})",
+         UsageUnavailableReason::notMeasured, 0, std::nullopt, {}, std::nullopt, std::nullopt},
+        {"not readable", 200, "<html>", UsageUnavailableReason::malformedResponse, 0, std::nullopt, {},
+         std::nullopt, std::nullopt},
+        {"a refused plan key", 401, R"({"error":{"type":"invalid_authentication_error"}})",
+         UsageUnavailableReason::authenticationFailed, 0, std::nullopt, {}, std::nullopt, std::nullopt},
+        {"no usage endpoint", 404, "{}", UsageUnavailableReason::providerError, 0, std::nullopt, {}, std::nullopt,
+         std::nullopt},
+    };
+    env.set(QStringLiteral("KIMI_API_KEY"), QStringLiteral("sk-kimi-0123456789abcdef"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeTransport http;
+        http.respond(row.status, row.body);
+        KimiAdapter kimi(http, QStringLiteral("https://cn.test"), home.path(), env.lookup(), clock,
+                         QStringLiteral("https://intl.test"), QStringLiteral("https://code.test/coding/v1/"));
+        const UsageSnapshot s = kimi.fetchUsage(false);
+        ASSERT_EQ(http.requests().size(), 1);
+        EXPECT_EQ(http.requests()[0].url.toString(), QStringLiteral("https://code.test/coding/v1/usages"));
+        UsageResponse sent;
+        sent.headers = http.requests()[0].headers;
+        EXPECT_EQ(sent.header("Authorization"), "Bearer sk-kimi-0123456789abcdef");
+        EXPECT_EQ(s.unavailableReason, row.reason);
+        EXPECT_EQ(s.planName, row.reason ? QStringLiteral("Kimi Code plan key") : QStringLiteral("Kimi Code"));
+        EXPECT_DOUBLE_EQ(s.hourlyRemainingPercentage, row.hourly);
+        EXPECT_EQ(s.weeklyRemainingPercentage, row.weekly);
+        QStringList names;
+        for (const ModelQuotaItem& item : s.modelQuotas) names.append(item.name);
+        EXPECT_EQ(names, row.itemNames);
+        EXPECT_EQ(s.hourlyResetAt, row.hourlyReset);
+        EXPECT_EQ(s.weeklyResetAt, row.weeklyReset);
     }
 }
 
