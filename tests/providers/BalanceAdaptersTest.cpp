@@ -240,9 +240,7 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
         const UsageSnapshot s = kimi.fetchUsage(false);
         ASSERT_EQ(http.requests().size(), 1);
         EXPECT_EQ(http.requests()[0].url.toString(), QStringLiteral("https://code.test/coding/v1/usages"));
-        UsageResponse sent;
-        sent.headers = http.requests()[0].headers;
-        EXPECT_EQ(sent.header("Authorization"), "Bearer sk-kimi-0123456789abcdef");
+        EXPECT_EQ(headerValue(http.requests()[0].headers, "Authorization"), "Bearer sk-kimi-0123456789abcdef");
         EXPECT_EQ(s.unavailableReason, row.reason);
         EXPECT_EQ(s.planName, row.reason ? QStringLiteral("Kimi Code plan key") : QStringLiteral("Kimi Code"));
         EXPECT_DOUBLE_EQ(s.hourlyRemainingPercentage, row.hourly);
