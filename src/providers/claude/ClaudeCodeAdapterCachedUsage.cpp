@@ -1,0 +1,240 @@
+// The cached usage block of a Claude Code configuration, read into a snapshot.
+#include "providers/claude/ClaudeCodeAdapter.h"
+
+#include "core/IsoDate.h"
+#include "core/Json.h"
+#include "core/L10n.h"
+#include "core/Numbers.h"
+#include "core/ReadingWords.h"
+#include "core/SafeConversions.h"
+#include "core/TextUtil.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace meterix {
+
+namespace {
+
+QLatin1StringView key(const char* k) {
+    return QLatin1StringView(k);
+}
+
+QString spelledOut(QString raw) {
+    raw.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return capitalizeWords(raw);
+}
+
+QString displayNameForLimitKind(const QString& kind) {
+    if (kind == QLatin1String("session")) return storedWording(L10n::claudeSession5h());
+    if (kind == QLatin1String("weekly_all")) return storedWording(L10n::claudeWeeklyAllModels());
+    if (kind == QLatin1String("weekly_opus")) return storedWording(L10n::claudeWeeklyModel(QStringLiteral("Opus")));
+    if (kind == QLatin1String("weekly_sonnet"))
+        return storedWording(L10n::claudeWeeklyModel(QStringLiteral("Sonnet")));
+    return spelledOut(kind);
+}
+
+// A limit scoped to one model (or one surface) names it in its scope:
+// {"kind": "weekly_scoped", "scope": {"model": {"display_name": "Fable"}}}.
+QString displayNameForLimit(const QJsonObject& limit, const QString& kind) {
+    if (kind == QLatin1String("weekly_scoped")) {
+        const QJsonObject scope = json::object(limit, key("scope")).value_or(QJsonObject{});
+        for (const char* part : {"model", "surface"})
+            if (const auto named = json::object(scope, key(part)))
+                if (const auto name = json::string(*named, key("display_name")))
+                    if (const auto word = ClaudeCodeAdapter::modelWord(*name))
+                        return storedWording(L10n::claudeWeeklyModel(*word));
+    }
+    return displayNameForLimitKind(kind);
+}
+
+QString quotaTypeForGroup(const QString& group) {
+    if (group == QLatin1String("session")) return storedWording(L10n::quotaKindFiveHourSession());
+    if (group == QLatin1String("weekly")) return storedWording(L10n::quotaKindWeeklyLimit());
+    return spelledOut(group);
+}
+
+std::optional<ModelQuotaItem> quotaItemFromLimit(const QJsonObject& limit, const QDateTime& now) {
+    const auto percent = json::number(limit, key("percent"));
+    if (!percent) return std::nullopt;
+    const QString kind = json::string(limit, key("kind")).value_or(QStringLiteral("limit"));
+    const QString group = json::string(limit, key("group")).value_or(kind);
+    QStringList tags;
+    const auto severity = json::string(limit, key("severity"));
+    if (severity == QLatin1String("warning"))
+        tags.append(storedWording(L10n::quotaNoteWarning()));
+    else if (severity == QLatin1String("critical"))
+        tags.append(storedWording(L10n::quotaNoteCritical()));
+    if (json::boolean(limit, key("is_active")).value_or(false))
+        tags.append(storedWording(L10n::quotaNoteBindingLimit()));
+    std::optional<QString> pace;
+    if (!tags.isEmpty()) pace = tags.join(QStringLiteral(" \u00B7 "));
+    const QJsonValue resetsAt = limit.value(key("resets_at"));
+    return ModelQuotaItem(displayNameForLimit(limit, kind), 100.0 - *percent, quotaTypeForGroup(group),
+                          ClaudeCodeAdapter::countdown(resetsAt, now),
+                          ClaudeCodeAdapter::resetMoment(resetsAt), pace);
+}
+
+// A whole amount for a pace text; nothing beyond what 64 bits can show.
+std::optional<QString> wholeAmount(double value) {
+    if (!(std::fabs(value) < 9.2e18)) return std::nullopt;
+    return QString::number(saturatingInt64(value));
+}
+
+std::optional<ModelQuotaItem> extraUsageItem(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject extra = value.toObject();
+    if (json::boolean(extra, key("is_enabled")) != true) return std::nullopt;
+    const auto utilization = json::number(extra, key("utilization"));
+    if (!utilization) return std::nullopt;
+    std::optional<QString> pace;
+    const auto limit = json::number(extra, key("monthly_limit"));
+    const auto used = json::number(extra, key("used_credits"));
+    if (limit && used) {
+        const auto usedText = wholeAmount(*used);
+        const auto limitText = wholeAmount(*limit);
+        if (usedText && limitText)
+            pace = *usedText + QStringLiteral(" / ") + *limitText + QLatin1Char(' ') +
+                   json::string(extra, key("currency")).value_or(QStringLiteral("USD"));
+    }
+    return ModelQuotaItem(storedWording(L10n::claudeExtraCredits()), 100.0 - *utilization,
+                          storedWording(L10n::quotaKindMonthlyCredit()), std::nullopt, std::nullopt, pace);
+}
+
+using Window = std::optional<ClaudeCodeAdapter::QuotaWindow>;
+
+ModelQuotaItem windowItem(const QString& name, const QString& quotaType,
+                          const ClaudeCodeAdapter::QuotaWindow& w) {
+    return ModelQuotaItem(name, w.remainingPercentage, quotaType, w.resetCountdown, w.resetAt);
+}
+
+// Without named limits, a line per window: the session, the week over all
+// models, then the weeks of one model family that the reading carries
+// ("seven_day_opus", "seven_day_sonnet"; null while the family is unused).
+QList<ModelQuotaItem> fallbackQuotas(const Window& session, const Window& weekly, const Window& opus,
+                                     const Window& sonnet) {
+    QList<ModelQuotaItem> items;
+    if (session)
+        items.append(windowItem(storedWording(L10n::claudeSession5h()), storedWording(L10n::quotaKindFiveHourSession()), *session));
+    if (weekly)
+        items.append(
+            windowItem(storedWording(L10n::claudeWeeklyAllModels()), storedWording(L10n::quotaKindWeeklyLimit()), *weekly));
+    if (opus)
+        items.append(windowItem(storedWording(L10n::claudeWeeklyModel(QStringLiteral("Opus"))),
+                                storedWording(L10n::quotaKindWeeklyLimit()), *opus));
+    if (sonnet)
+        items.append(windowItem(storedWording(L10n::claudeWeeklyModel(QStringLiteral("Sonnet"))),
+                                storedWording(L10n::quotaKindWeeklyLimit()), *sonnet));
+    return items;
+}
+
+// When the client took the reading. A value later than now is no real reading
+// time (a skewed or corrupt stamp): it is read as now, so it can neither outrank
+// later readings nor show an impossible capture time.
+QDateTime fetchedAt(const QJsonObject& block, const QDateTime& now) {
+    const auto ms = json::number(block, key("fetchedAtMs"));
+    if (!ms) return now;
+    // Held to the years 1 to 9999: an absurdly old stamp reads as very old.
+    const QDateTime at = dateFromUnixSeconds(*ms / 1000.0);
+    return at > now ? now : at;
+}
+
+} // namespace
+
+ClaudeCodeAdapter::ConfigIdentity ClaudeCodeAdapter::identity(const QJsonObject& config) {
+    const QJsonObject account = json::object(config, key("oauthAccount")).value_or(QJsonObject{});
+    return ConfigIdentity{json::string(account, key("accountUuid")),
+                          json::string(account, key("emailAddress")),
+                          ClaudeAccountResolver::planName(account)};
+}
+
+std::optional<QDateTime> ClaudeCodeAdapter::resetMoment(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double seconds = value.toDouble();
+        if (!std::isfinite(seconds)) return std::nullopt;
+        return dateFromUnixSeconds(seconds);
+    }
+    if (!value.isString()) return std::nullopt;
+    // Fractional seconds are allowed only after the seconds, and ignored;
+    // "2026.9-03-01" is no date.
+    auto date = parseRfc3339(value.toString());
+    if (!date) return std::nullopt;
+    return date->addMSecs(-date->time().msec());
+}
+
+std::optional<double> ClaudeCodeAdapter::countdown(const QJsonValue& value, const QDateTime& now) {
+    const auto date = resetMoment(value);
+    if (!date) return std::nullopt;
+    const double seconds = secondsBetween(now, *date);
+    if (!(seconds > 0)) return std::nullopt;
+    return seconds;
+}
+
+std::optional<ClaudeCodeAdapter::QuotaWindow> ClaudeCodeAdapter::window(const QJsonValue& value,
+                                                                        const QDateTime& now) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const auto utilization = json::number(o, key("utilization"));
+    if (!utilization) return std::nullopt;
+    const QJsonValue resetsAt = o.value(key("resets_at"));
+    return QuotaWindow{clampPercentage(100.0 - *utilization), countdown(resetsAt, now),
+                       resetMoment(resetsAt)};
+}
+
+std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& config) {
+    return snapshot(config, Clock::system().now());
+}
+
+std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& config, const QDateTime& now) {
+    const ConfigIdentity who = identity(config);
+    const auto block = json::object(config, key("cachedUsageUtilization"));
+    if (!block) return std::nullopt;
+    const auto utilization = json::object(*block, key("utilization"));
+    if (!utilization) return std::nullopt;
+    if (const auto readingAccount = json::string(*block, key("accountUuid"));
+        readingAccount && who.accountID && *readingAccount != *who.accountID)
+        return std::nullopt;
+
+    const QDateTime at = fetchedAt(*block, now);
+    const auto fiveHour = window(utilization->value(key("five_hour")), now);
+    const auto sevenDay = window(utilization->value(key("seven_day")), now);
+
+    QList<ModelQuotaItem> items;
+    if (const auto limits = json::array(*utilization, key("limits"))) {
+        // One entry that is not an object makes the whole list unusable.
+        bool allObjects = true;
+        for (const QJsonValue& v : *limits)
+            allObjects = allObjects && v.isObject();
+        if (allObjects)
+            for (const QJsonValue& v : *limits)
+                if (auto item = quotaItemFromLimit(v.toObject(), now)) items.append(*item);
+    }
+    if (auto extra = extraUsageItem(utilization->value(key("extra_usage")))) items.append(*extra);
+    if (items.isEmpty())
+        items = fallbackQuotas(fiveHour, sevenDay, window(utilization->value(key("seven_day_opus")), now),
+                               window(utilization->value(key("seven_day_sonnet")), now));
+
+    UsageSnapshot::Fields f;
+    f.provider = AIProviderType::claudeCode;
+    f.hourlyRemainingPercentage = fiveHour ? fiveHour->remainingPercentage : 100.0;
+    f.hourlyResetCountdown = fiveHour ? fiveHour->resetCountdown : std::nullopt;
+    f.hourlyResetAt = fiveHour ? fiveHour->resetAt : std::nullopt;
+    f.weeklyRemainingPercentage =
+        sevenDay ? std::optional<double>(sevenDay->remainingPercentage) : std::nullopt;
+    f.weeklyResetCountdown = sevenDay ? sevenDay->resetCountdown : std::nullopt;
+    f.weeklyResetAt = sevenDay ? sevenDay->resetAt : std::nullopt;
+    f.modelQuotas = items;
+    f.accountEmail = who.email;
+    f.planName = who.planName;
+    f.usedTokens = 0;
+    f.totalTokens = 100000;
+    f.lastUpdated = at;
+    f.strategyUsed = FetchStrategy::localFileCache;
+    f.accountID = who.accountID;
+    f.sourceID = QStringLiteral("claude.cli");
+    f.capturedAt = at;
+    return UsageSnapshot(f);
+}
+
+} // namespace meterix
