@@ -10,12 +10,14 @@ namespace meterix::test {
 // The stores' file system with one call failing as a full disk (ENOSPC while
 // writing), a read-only folder (EROFS on creating the new copy) or a failing
 // device would make it fail; `failing` may change while a store runs (space
-// returns).
+// returns). It counts the new copies put in place: the writes that reached
+// the disk.
 class FailingStoreFiles : public StoreFileSystem {
   public:
     enum class Step { none, open, write, fsync, close, rename };
     std::atomic<Step> failing{Step::none};
     std::atomic<int> error{ENOSPC};
+    mutable std::atomic<int> replaced{0};
 
     int open(const char* path, int flags, mode_t mode) const override {
         return fails(Step::open) ? -1 : StoreFileSystem::open(path, flags, mode);
@@ -29,7 +31,10 @@ class FailingStoreFiles : public StoreFileSystem {
         return fails(Step::close) ? -1 : closed;
     }
     int rename(const char* from, const char* to) const override {
-        return fails(Step::rename) ? -1 : StoreFileSystem::rename(from, to);
+        if (fails(Step::rename)) return -1;
+        const int renamed = StoreFileSystem::rename(from, to);
+        if (renamed == 0) ++replaced;
+        return renamed;
     }
 
   private:
