@@ -6,6 +6,7 @@
 #include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"
 #include "support/TempHome.h"
+#include "support/Worded.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ TEST_F(BalanceTest, DeepSeekShowsTheAmountsAsWritten) {
     EXPECT_EQ(s.hourlyRemainingPercentage, 50);
     EXPECT_EQ(s.weeklyRemainingPercentage, 50);
     ASSERT_EQ(s.modelQuotas.size(), 3);
-    EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QStringLiteral("Total Balance (CNY 10.00)"), 50, QStringLiteral("Account Balance")));
-    EXPECT_EQ(s.modelQuotas[1], ModelQuotaItem(QStringLiteral("Granted Balance (CNY 2.50)"), 50, QStringLiteral("Credits")));
-    EXPECT_EQ(s.modelQuotas[2], ModelQuotaItem(QStringLiteral("Topped Up (CNY 7.5)"), 50, QStringLiteral("Credits")));
+    EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QuotaLabel(QuotaKind::totalBalance).withCurrency(QStringLiteral("CNY")).withAmount(QStringLiteral("10.00")), 50, QuotaKind::accountBalanceType));
+    EXPECT_EQ(s.modelQuotas[1], ModelQuotaItem(QuotaLabel(QuotaKind::grantedBalance).withCurrency(QStringLiteral("CNY")).withAmount(QStringLiteral("2.50")), 50, QuotaKind::credits));
+    EXPECT_EQ(test::worded(s.modelQuotas[2]), ModelQuotaItem(QStringLiteral("Topped Up (CNY 7.5)"), 50, QStringLiteral("Credits")));
 }
 
 TEST_F(BalanceTest, DeepSeekBoundsAndDefaults) {
@@ -44,8 +45,8 @@ TEST_F(BalanceTest, DeepSeekBoundsAndDefaults) {
     const UsageSnapshot off = deepSeek(R"({"is_available":false,"balance_infos":[{"total_balance":"100.00"}]})");
     EXPECT_EQ(off.hourlyRemainingPercentage, 0);
     for (const ModelQuotaItem& item : off.modelQuotas) EXPECT_EQ(item.remainingPercentage, 0);
-    EXPECT_EQ(off.modelQuotas[0].name, QStringLiteral("Total Balance (USD 100.00)"));
-    EXPECT_EQ(off.modelQuotas[1].name, QStringLiteral("Granted Balance (USD 0.00)"));
+    EXPECT_EQ(labelText(off.modelQuotas[0].name), QStringLiteral("Total Balance (USD 100.00)"));
+    EXPECT_EQ(labelText(off.modelQuotas[1].name), QStringLiteral("Granted Balance (USD 0.00)"));
     // Only the first element is read; the rest only need to be objects.
     EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"5"},{}]})").hourlyRemainingPercentage, 25);
 }
@@ -66,20 +67,20 @@ TEST_F(BalanceTest, KimiShowsEachBalanceInYuan) {
     EXPECT_EQ(s.hourlyRemainingPercentage, 50);
     EXPECT_EQ(s.weeklyRemainingPercentage, 50);
     ASSERT_EQ(s.modelQuotas.size(), 3);
-    EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QStringLiteral("Total Balance (¥25.00)"), 50, QStringLiteral("CNY Balance")));
-    EXPECT_EQ(s.modelQuotas[1], ModelQuotaItem(QStringLiteral("Cash Balance (¥20.00)"), 40, QStringLiteral("Cash")));
-    EXPECT_EQ(s.modelQuotas[2], ModelQuotaItem(QStringLiteral("Vouchers (¥5.00)"), 10, QStringLiteral("Voucher")));
+    EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QuotaLabel(QuotaKind::totalBalance).withAmount(QStringLiteral("¥25.00")), 50, QuotaLabel(QuotaKind::currencyBalance).withCurrency(QStringLiteral("CNY"))));
+    EXPECT_EQ(s.modelQuotas[1], ModelQuotaItem(QuotaLabel(QuotaKind::cashBalance).withAmount(QStringLiteral("¥20.00")), 40, QuotaKind::cash));
+    EXPECT_EQ(s.modelQuotas[2], ModelQuotaItem(QuotaLabel(QuotaKind::vouchers).withAmount(QStringLiteral("¥5.00")), 10, QuotaKind::voucher));
 }
 
 TEST_F(BalanceTest, KimiBoundsAndMissingParts) {
     const UsageSnapshot rich = kimi(R"({"data":{"available_balance":80}})");
     EXPECT_EQ(rich.hourlyRemainingPercentage, 100);
     ASSERT_EQ(rich.modelQuotas.size(), 1);
-    EXPECT_EQ(rich.modelQuotas[0].name, QStringLiteral("Total Balance (¥80.00)"));
+    EXPECT_EQ(labelText(rich.modelQuotas[0].name), QStringLiteral("Total Balance (¥80.00)"));
     const UsageSnapshot owing = kimi(R"({"data":{"available_balance":-1.5,"cash_balance":"3"}})");
     EXPECT_EQ(owing.hourlyRemainingPercentage, 0);
     ASSERT_EQ(owing.modelQuotas.size(), 1);
-    EXPECT_EQ(owing.modelQuotas[0].name, QStringLiteral("Total Balance (¥-1.50)"));
+    EXPECT_EQ(labelText(owing.modelQuotas[0].name), QStringLiteral("Total Balance (¥-1.50)"));
     for (const char* body : {R"({"data":{"available_balance":"25"}})", R"({"data":[]})", R"({"available_balance":5})",
                              R"({"data":{"available_balance":1e999}})"})
         EXPECT_EQ(kimi(body).unavailableReason, UsageUnavailableReason::malformedResponse) << body;
@@ -88,11 +89,17 @@ TEST_F(BalanceTest, KimiBoundsAndMissingParts) {
 // DeepSeek lists one balance per currency; the first funded one leads, so an
 // account with an empty USD line before its yuan does not read as empty.
 TEST_F(BalanceTest, DeepSeekReadsEveryCurrency) {
-    const auto total = [](const char* text, double p) {
-        return ModelQuotaItem(QLatin1String(text), p, QStringLiteral("Account Balance"));
+    const auto line = [](QuotaKind kind, const char* currency, const char* amount) {
+        return QuotaLabel(kind).withCurrency(QLatin1String(currency)).withAmount(QLatin1String(amount));
     };
-    const auto credits = [](const char* text, double p) {
-        return ModelQuotaItem(QLatin1String(text), p, QStringLiteral("Credits"));
+    const auto total = [&](const char* currency, const char* amount, double p) {
+        return ModelQuotaItem(line(QuotaKind::totalBalance, currency, amount), p, QuotaKind::accountBalanceType);
+    };
+    const auto granted = [&](const char* currency, const char* amount, double p) {
+        return ModelQuotaItem(line(QuotaKind::grantedBalance, currency, amount), p, QuotaKind::credits);
+    };
+    const auto topped = [&](const char* currency, const char* amount, double p) {
+        return ModelQuotaItem(line(QuotaKind::toppedUp, currency, amount), p, QuotaKind::credits);
     };
     const struct {
         const char* body;
@@ -103,23 +110,23 @@ TEST_F(BalanceTest, DeepSeekReadsEveryCurrency) {
             {"currency":"USD","total_balance":"0.00","granted_balance":"0.00","topped_up_balance":"0.00"},
             {"currency":"CNY","total_balance":"47.44","granted_balance":"0.00","topped_up_balance":"47.44"}]})",
          100,
-         {total("Total Balance (USD 0.00)", 0), total("Total Balance (CNY 47.44)", 100),
-          credits("Granted Balance (CNY 0.00)", 100), credits("Topped Up (CNY 47.44)", 100)}},
+         {total("USD", "0.00", 0), total("CNY", "47.44", 100),
+          granted("CNY", "0.00", 100), topped("CNY", "47.44", 100)}},
         {R"({"is_available":true,"balance_infos":[{"currency":"CNY","total_balance":"10.00","topped_up_balance":"10.00"},
             {"currency":"USD","total_balance":"5.00","granted_balance":"5.00"}]})",
          50,
-         {total("Total Balance (CNY 10.00)", 50), total("Total Balance (USD 5.00)", 25),
-          credits("Granted Balance (CNY 0.00)", 50), credits("Topped Up (CNY 10.00)", 50)}},
+         {total("CNY", "10.00", 50), total("USD", "5.00", 25),
+          granted("CNY", "0.00", 50), topped("CNY", "10.00", 50)}},
         {R"({"balance_infos":[{"currency":"USD","total_balance":"0.00"},{"currency":"CNY","total_balance":"-2"},
             {"currency":"EUR","total_balance":"lots"}]})",
          0,
-         {total("Total Balance (USD 0.00)", 0), total("Total Balance (CNY -2)", 0),
-          credits("Granted Balance (USD 0.00)", 0), credits("Topped Up (USD 0.00)", 0)}},
+         {total("USD", "0.00", 0), total("CNY", "-2", 0),
+          granted("USD", "0.00", 0), topped("USD", "0.00", 0)}},
         {R"({"is_available":false,"balance_infos":[{"currency":"USD","total_balance":"0.00"},
             {"currency":"CNY","total_balance":"47.44"},{"currency":"CNY","total_balance":"47.44"}]})",
          0,
-         {total("Total Balance (USD 0.00)", 0), total("Total Balance (CNY 47.44)", 0),
-          credits("Granted Balance (CNY 0.00)", 0), credits("Topped Up (CNY 0.00)", 0)}},
+         {total("USD", "0.00", 0), total("CNY", "47.44", 0),
+          granted("CNY", "0.00", 0), topped("CNY", "0.00", 0)}},
     };
     for (const auto& row : rows) {
         const UsageSnapshot s = deepSeek(row.body);
@@ -127,6 +134,7 @@ TEST_F(BalanceTest, DeepSeekReadsEveryCurrency) {
         EXPECT_EQ(s.hourlyRemainingPercentage, row.headline) << row.body;
         EXPECT_EQ(s.weeklyRemainingPercentage, row.headline) << row.body;
         EXPECT_EQ(s.modelQuotas, row.items) << row.body;
+        test::expectOnlyKindsOrOwnNames(s);
     }
 }
 
@@ -173,8 +181,10 @@ TEST_F(BalanceTest, KimiFindsThePlatformOfTheKeyOnce) {
             EXPECT_EQ(s.unavailableReason, row.reason);
             if (row.reason) continue;
             ASSERT_EQ(s.modelQuotas.size(), 3);
-            EXPECT_EQ(s.modelQuotas[0].quotaType, row.type);
-            EXPECT_EQ(s.modelQuotas[1], ModelQuotaItem(row.cash, 40, QStringLiteral("Cash")));
+            EXPECT_EQ(labelText(s.modelQuotas[0].quotaType), row.type);
+            EXPECT_EQ(labelText(s.modelQuotas[1].name), row.cash);
+            EXPECT_EQ(s.modelQuotas[1].quotaType, QuotaLabel(QuotaKind::cash));
+            test::expectOnlyKindsOrOwnNames(s);
             EXPECT_EQ(s.hourlyRemainingPercentage, 50); // the full mark stays 50 units
         }
         // What was learnt belongs to that key: another key starts at the China host.
@@ -242,12 +252,13 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
         EXPECT_EQ(http.requests()[0].url.toString(), QStringLiteral("https://code.test/coding/v1/usages"));
         EXPECT_EQ(headerValue(http.requests()[0].headers, "Authorization"), "Bearer sk-kimi-0123456789abcdef");
         EXPECT_EQ(s.unavailableReason, row.reason);
-        EXPECT_EQ(s.planName, row.reason ? QStringLiteral("Kimi Code plan key") : QStringLiteral("Kimi Code"));
+        EXPECT_EQ(s.planName, QuotaLabel(row.reason ? QuotaKind::codingPlanKey : QuotaKind::codingPlan));
         EXPECT_DOUBLE_EQ(s.hourlyRemainingPercentage, row.hourly);
         EXPECT_EQ(s.weeklyRemainingPercentage, row.weekly);
         QStringList names;
-        for (const ModelQuotaItem& item : s.modelQuotas) names.append(item.name);
+        for (const ModelQuotaItem& item : s.modelQuotas) names.append(labelText(item.name));
         EXPECT_EQ(names, row.itemNames);
+        test::expectOnlyKindsOrOwnNames(s);
         EXPECT_EQ(s.hourlyResetAt, row.hourlyReset);
         EXPECT_EQ(s.weeklyResetAt, row.weeklyReset);
     }
