@@ -1,0 +1,44 @@
+#include "core/ProviderDescriptor.h"
+#include "providers/deepseek/DeepSeekAdapter.h"
+
+namespace meterix {
+
+namespace {
+
+namespace texts {
+#define METERIX_ROOM_TEXT METERIX_ROOM_TEXT_FUNCTION
+#include "providers/deepseek/DeepSeekTexts.inc"
+#undef METERIX_ROOM_TEXT
+} // namespace texts
+
+QList<L10nPair> allTexts() {
+    return {
+#define METERIX_ROOM_TEXT METERIX_ROOM_TEXT_PAIR
+#include "providers/deepseek/DeepSeekTexts.inc"
+#undef METERIX_ROOM_TEXT
+    };
+}
+
+std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
+    return std::make_shared<DeepSeekAdapter>(*s.transport, QString::fromLatin1(DeepSeekAdapter::kDefaultBaseAddress), s.host.home,
+                                  s.environment, *s.clock);
+}
+
+} // namespace
+
+const ProviderDescriptor& deepseekProvider() {
+    static const ProviderDescriptor descriptor{
+        .type = AIProviderType::deepseek,
+        .rawValue = "deepseek",
+        .displayName = &texts::displayName<>,
+        .shortName = &texts::shortName<>,
+        .symbol = "fish",
+        .statusPage = "https://status.deepseek.com/",
+        .dashboard = "https://platform.deepseek.com/usage",
+        .makeAdapter = &makeAdapter,
+        .texts = &allTexts,
+    };
+    return descriptor;
+}
+
+} // namespace meterix
