@@ -252,7 +252,7 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
         EXPECT_EQ(http.requests()[0].url.toString(), QStringLiteral("https://code.test/coding/v1/usages"));
         EXPECT_EQ(headerValue(http.requests()[0].headers, "Authorization"), "Bearer sk-kimi-0123456789abcdef");
         EXPECT_EQ(s.unavailableReason, row.reason);
-        EXPECT_EQ(s.planName, QuotaLabel(row.reason ? QuotaKind::codingPlanKey : QuotaKind::codingPlan));
+        EXPECT_EQ(s.planName, QuotaLabel::providerWord("kimi", row.reason ? "codingPlanKey" : "codingPlan"));
         EXPECT_DOUBLE_EQ(s.hourlyRemainingPercentage, row.hourly);
         EXPECT_EQ(s.weeklyRemainingPercentage, row.weekly);
         QStringList names;
