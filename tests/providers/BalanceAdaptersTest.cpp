@@ -31,7 +31,7 @@ protected:
 TEST_F(BalanceTest, DeepSeekShowsTheAmountsAsWritten) {
     const UsageSnapshot s = deepSeek(R"({"is_available":true,"balance_infos":[{"currency":"CNY","total_balance":"10.00",
         "granted_balance":"2.50","topped_up_balance":"7.5"}]})");
-    EXPECT_EQ(s.hourlyRemainingPercentage, 50);
+    EXPECT_EQ(s.headlineRemainingPercentage, 50);
     EXPECT_EQ(s.weeklyRemainingPercentage, 50);
     ASSERT_EQ(s.modelQuotas.size(), 3);
     EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QuotaLabel(QuotaKind::totalBalance).withCurrency(QStringLiteral("CNY")).withAmount(QStringLiteral("10.00")), 50, QuotaKind::accountBalanceType));
@@ -40,15 +40,15 @@ TEST_F(BalanceTest, DeepSeekShowsTheAmountsAsWritten) {
 }
 
 TEST_F(BalanceTest, DeepSeekBoundsAndDefaults) {
-    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"25"}]})").hourlyRemainingPercentage, 100);
-    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"-3"}]})").hourlyRemainingPercentage, 0);
+    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"25"}]})").headlineRemainingPercentage, 100);
+    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"-3"}]})").headlineRemainingPercentage, 0);
     const UsageSnapshot off = deepSeek(R"({"is_available":false,"balance_infos":[{"total_balance":"100.00"}]})");
-    EXPECT_EQ(off.hourlyRemainingPercentage, 0);
+    EXPECT_EQ(off.headlineRemainingPercentage, 0);
     for (const ModelQuotaItem& item : off.modelQuotas) EXPECT_EQ(item.remainingPercentage, 0);
     EXPECT_EQ(labelText(off.modelQuotas[0].name), QStringLiteral("Total Balance (USD 100.00)"));
     EXPECT_EQ(labelText(off.modelQuotas[1].name), QStringLiteral("Granted Balance (USD 0.00)"));
     // Only the first element is read; the rest only need to be objects.
-    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"5"},{}]})").hourlyRemainingPercentage, 25);
+    EXPECT_EQ(deepSeek(R"({"balance_infos":[{"total_balance":"5"},{}]})").headlineRemainingPercentage, 25);
 }
 
 TEST_F(BalanceTest, DeepSeekRejectsMalformedBalances) {
@@ -64,7 +64,7 @@ TEST_F(BalanceTest, DeepSeekRejectsMalformedBalances) {
 
 TEST_F(BalanceTest, KimiShowsEachBalanceInYuan) {
     const UsageSnapshot s = kimi(R"({"data":{"available_balance":25,"cash_balance":20,"voucher_balance":5}})");
-    EXPECT_EQ(s.hourlyRemainingPercentage, 50);
+    EXPECT_EQ(s.headlineRemainingPercentage, 50);
     EXPECT_EQ(s.weeklyRemainingPercentage, 50);
     ASSERT_EQ(s.modelQuotas.size(), 3);
     EXPECT_EQ(s.modelQuotas[0], ModelQuotaItem(QuotaLabel(QuotaKind::totalBalance).withAmount(QStringLiteral("¥25.00")), 50, QuotaLabel(QuotaKind::currencyBalance).withCurrency(QStringLiteral("CNY"))));
@@ -74,11 +74,11 @@ TEST_F(BalanceTest, KimiShowsEachBalanceInYuan) {
 
 TEST_F(BalanceTest, KimiBoundsAndMissingParts) {
     const UsageSnapshot rich = kimi(R"({"data":{"available_balance":80}})");
-    EXPECT_EQ(rich.hourlyRemainingPercentage, 100);
+    EXPECT_EQ(rich.headlineRemainingPercentage, 100);
     ASSERT_EQ(rich.modelQuotas.size(), 1);
     EXPECT_EQ(labelText(rich.modelQuotas[0].name), QStringLiteral("Total Balance (¥80.00)"));
     const UsageSnapshot owing = kimi(R"({"data":{"available_balance":-1.5,"cash_balance":"3"}})");
-    EXPECT_EQ(owing.hourlyRemainingPercentage, 0);
+    EXPECT_EQ(owing.headlineRemainingPercentage, 0);
     ASSERT_EQ(owing.modelQuotas.size(), 1);
     EXPECT_EQ(labelText(owing.modelQuotas[0].name), QStringLiteral("Total Balance (¥-1.50)"));
     for (const char* body : {R"({"data":{"available_balance":"25"}})", R"({"data":[]})", R"({"available_balance":5})",
@@ -131,7 +131,7 @@ TEST_F(BalanceTest, DeepSeekReadsEveryCurrency) {
     for (const auto& row : rows) {
         const UsageSnapshot s = deepSeek(row.body);
         EXPECT_EQ(s.unavailableReason, std::nullopt) << row.body;
-        EXPECT_EQ(s.hourlyRemainingPercentage, row.headline) << row.body;
+        EXPECT_EQ(s.headlineRemainingPercentage, row.headline) << row.body;
         EXPECT_EQ(s.weeklyRemainingPercentage, row.headline) << row.body;
         EXPECT_EQ(s.modelQuotas, row.items) << row.body;
         test::expectOnlyKindsOrOwnNames(s);
@@ -185,7 +185,7 @@ TEST_F(BalanceTest, KimiFindsThePlatformOfTheKeyOnce) {
             EXPECT_EQ(labelText(s.modelQuotas[1].name), row.cash);
             EXPECT_EQ(s.modelQuotas[1].quotaType, QuotaLabel(QuotaKind::cash));
             test::expectOnlyKindsOrOwnNames(s);
-            EXPECT_EQ(s.hourlyRemainingPercentage, 50); // the full mark stays 50 units
+            EXPECT_EQ(s.headlineRemainingPercentage, 50); // the full mark stays 50 units
         }
         // What was learnt belongs to that key: another key starts at the China host.
         env.set(QStringLiteral("KIMI_API_KEY"), QStringLiteral("sk-other"));
@@ -253,13 +253,13 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
         EXPECT_EQ(headerValue(http.requests()[0].headers, "Authorization"), "Bearer sk-kimi-0123456789abcdef");
         EXPECT_EQ(s.unavailableReason, row.reason);
         EXPECT_EQ(s.planName, QuotaLabel::providerWord("kimi", row.reason ? "codingPlanKey" : "codingPlan"));
-        EXPECT_DOUBLE_EQ(s.hourlyRemainingPercentage, row.hourly);
+        EXPECT_DOUBLE_EQ(s.headlineRemainingPercentage, row.hourly);
         EXPECT_EQ(s.weeklyRemainingPercentage, row.weekly);
         QStringList names;
         for (const ModelQuotaItem& item : s.modelQuotas) names.append(labelText(item.name));
         EXPECT_EQ(names, row.itemNames);
         test::expectOnlyKindsOrOwnNames(s);
-        EXPECT_EQ(s.hourlyResetAt, row.hourlyReset);
+        EXPECT_EQ(s.headlineResetAt, row.hourlyReset);
         EXPECT_EQ(s.weeklyResetAt, row.weeklyReset);
     }
 }
