@@ -27,6 +27,9 @@ Exempt, and how each is told:
 - names the language calls without naming them (IMPLICIT: range-for's begin
   and end, qHash for Qt's hashes, swap).
 
+Kept whatever calls them: the members listed in defined_members.txt, the
+system's own vocabulary, which the tests must call instead.
+
 Same-named members of different classes share their uses: a call of any
 Foo::text() counts for Bar::text() too, and a Qt call such as
 QLabel::text() counts for both. The check is lenient there by design; it
@@ -47,6 +50,18 @@ import sizes  # noqa: E402  (shares its blanking and brace classification)
 # for a free function). An entry that no longer offends fails the check too,
 # so that the list only ever shrinks.
 WAITING: set[str] = set()
+
+# The pieces of the system's vocabulary that stay whether or not the app calls
+# them, one "File.h:Class::name" a line: the tests must call each, and a line
+# that names no declaration fails, so the list cannot rot.
+DEFINED = pathlib.Path(__file__).resolve().parent / "defined_members.txt"
+
+
+def defined_members():
+    if not DEFINED.exists():
+        return set()
+    lines = DEFINED.read_text(encoding="utf-8").splitlines()
+    return {line.strip() for line in lines if line.strip() and not line.lstrip().startswith("#")}
 
 IMPLICIT = {"begin", "end", "cbegin", "cend", "qHash", "swap"}
 SOURCE_SUFFIXES = {".h", ".cpp", ".inc"}
@@ -260,11 +275,13 @@ def used_names(folders):
     return names
 
 
-def offenders(src, outside):
-    """Each never-called member as (key, message)."""
+def offenders(src, outside, defined=frozenset()):
+    """Each never-called member as (key, message); a defined one only when no
+    test calls it, and a defined key that names no declaration."""
     in_product = used_names([src])
     in_outside = used_names(outside)
     found = []
+    declared = set()
     for path in sources(src):
         if path.suffix not in HEADER_SUFFIXES:
             continue
@@ -273,12 +290,20 @@ def offenders(src, outside):
         lines = text.splitlines()
         for line, name, exempt in Scanner(text, True).declarations:
             short = name.split("::")[-1]
+            key = f"{path.name}:{name}"
+            declared.add(key)
             free = "::" not in name or re.search(r"\bstatic\b", lines[line - 1]) is not None
+            tested = short in in_outside or (free and "&" + short in in_outside)
+            if key in defined:
+                if not tested:
+                    found.append((key, f"{rel}:{line}: {name}: a defined piece no test calls"))
+                continue
             if exempt or short in in_product or (free and "&" + short in in_product):
                 continue
-            tested = short in in_outside or (free and "&" + short in in_outside)
             where = "only the tests call it" if tested else "nothing calls it"
-            found.append((f"{path.name}:{name}", f"{rel}:{line}: {name}: {where}"))
+            found.append((key, f"{rel}:{line}: {name}: {where}"))
+    for key in sorted(defined - declared):
+        found.append((key, f"{DEFINED.name}: {key}: names no declaration"))
     unique = {}
     for key, message in found:
         unique.setdefault(key, message)
@@ -289,7 +314,8 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    found = offenders(pathlib.Path(argv[1]).resolve(), [pathlib.Path(a).resolve() for a in argv[2:]])
+    found = offenders(pathlib.Path(argv[1]).resolve(), [pathlib.Path(a).resolve() for a in argv[2:]],
+                      defined_members())
     return sizes.report(found, WAITING, "is called or gone", __file__)
 
 
