@@ -353,6 +353,8 @@ TEST_F(CatEngine, DropLandsOnTheBarWithinBoundsOrAtThePointWithoutABar) {
         EXPECT_EQ(bar.catDragging, r.withBar);
         e->onDragChanged(QSizeF(r.dx, 30), QPointF(1500, 40));
         EXPECT_EQ(e->isFacingLeft(), r.dx < 0);
+        // The overlay carries the cat: the sprite left on the bar is not moved.
+        EXPECT_EQ(e->dragOffset(), QSizeF(0, 0));
         e->onDragEnded(QSizeF(r.dx, 30), QPointF(1500, 40));
         ASSERT_EQ(overlay.calls.back().kind, test::RecordingOverlay::Call::end);
         EXPECT_NEAR(overlay.calls.back().point.x(), r.wantTarget.x(), 1e-9);
@@ -367,6 +369,7 @@ TEST_F(CatEngine, DropLandsOnTheBarWithinBoundsOrAtThePointWithoutABar) {
         EXPECT_DOUBLE_EQ(e->positionX(), r.wantX);
         EXPECT_EQ(e->currentAction(), CatAction::sitting);
         EXPECT_EQ(e->jumpOffsetY(), 0);
+        EXPECT_EQ(e->dragOffset(), QSizeF(0, 0));
     }
     // A completion that outlives its engine does nothing.
     auto e = make();
