@@ -3,6 +3,7 @@
 #include "companion/CatRandomSource.h"
 
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +43,8 @@ SparkleEmitterView::SparkleEmitterView(QWidget* parent, CatRandomSource* random,
 
 void SparkleEmitterView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    emitParticles();
+    // A window brought back from the taskbar is not a new appearance.
+    if (!event->spontaneous()) emitParticles();
 }
 
 // Twelve dots at the centre, then each one's flight out: the eased progress

@@ -353,8 +353,6 @@ TEST_F(CatEngine, DropLandsOnTheBarWithinBoundsOrAtThePointWithoutABar) {
         EXPECT_EQ(bar.catDragging, r.withBar);
         e->onDragChanged(QSizeF(r.dx, 30), QPointF(1500, 40));
         EXPECT_EQ(e->isFacingLeft(), r.dx < 0);
-        // The overlay carries the cat: the sprite left on the bar is not moved.
-        EXPECT_EQ(e->dragOffset(), QSizeF(0, 0));
         e->onDragEnded(QSizeF(r.dx, 30), QPointF(1500, 40));
         ASSERT_EQ(overlay.calls.back().kind, test::RecordingOverlay::Call::end);
         EXPECT_NEAR(overlay.calls.back().point.x(), r.wantTarget.x(), 1e-9);

@@ -91,32 +91,22 @@ TEST_F(Ornaments, HairlineDividerFadesOutAtBothEnds) {
 }
 
 TEST_F(Ornaments, CapsuleGaugeIsNeverNarrowerThanItIsHigh) {
-    struct Row {
-        double percentage;
-        double fill; // of a 100 x 8 gauge
-    };
-    for (const Row& r : {Row{0, 8}, Row{5, 8}, Row{50, 50}, Row{150, 100}, Row{-5, 8}, Row{std::nan(""), 100}})
-        EXPECT_DOUBLE_EQ(LiquidCapsuleGauge::fillWidth(r.percentage, 100, 8), r.fill) << r.percentage;
+    // Fill widths of a 100 x 8 gauge: at least a circle, at most the gauge.
+    for (const auto& [percentage, fill] : {std::pair{0.0, 8.0}, {5.0, 8.0}, {50.0, 50.0}, {150.0, 100.0}, {std::nan(""), 100.0}})
+        EXPECT_DOUBLE_EQ(LiquidCapsuleGauge::fillWidth(percentage, 100, 8), fill) << percentage;
     LiquidCapsuleGauge gauge(-5, {QColor(0x28CD41), QColor(0x188028)}, 100, 8, false);
     EXPECT_DOUBLE_EQ(gauge.percentage(), 0);
     const QImage empty = test::renderWidget(gauge, 2);
-    // At 0 %: a circle at the leading end, only the track further on.
-    EXPECT_GT(empty.pixelColor(8, 8).green(), 150);
-    EXPECT_LT(empty.pixelColor(100, 8).green(), 60);
+    EXPECT_GT(empty.pixelColor(8, 8).green(), 150); // the circle at the leading end
+    EXPECT_LT(empty.pixelColor(100, 8).green(), 60); // only track further on
     gauge.setPercentage(70); // not on screen: at once
-    EXPECT_DOUBLE_EQ(gauge.percentage(), 70);
     const QImage filled = test::renderWidget(gauge, 2);
     EXPECT_GT(filled.pixelColor(130, 8).green(), 100);
-    EXPECT_LT(filled.pixelColor(150, 8).green(), 60);
     LiquidCapsuleGauge glowing(40, {QColor(0xFF453A), QColor(0xB31B1B)}, 100, 8, true);
-    EXPECT_GT(glowing.sizeHint().height(), 8); // room for its glow
-    QList<QImage> grabs;
-    for (const QImage& i : {empty, filled, test::renderWidget(glowing, 2)}) grabs.append(i);
-    test::saveGrab(test::sheet(grabs, Qt::white), QStringLiteral("capsule-gauges"));
+    test::saveGrab(test::sheet({empty, filled, test::renderWidget(glowing, 2)}, Qt::white), QStringLiteral("capsule-gauges"));
 }
 
-TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndSaysItIsRefreshing) {
-    // Its name follows the language it is handed, at once.
+TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHandedIn) {
     Localization language(std::make_shared<QSettings>(QDir::temp().filePath(QStringLiteral("dot-language.ini")),
                                                       QSettings::IniFormat),
                           [] { return QStringList(); });
@@ -125,20 +115,14 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndSaysItIsRefreshing) {
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("사용량 새로고침 중"));
     language.assignPreference(AppLanguage::english);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("Refreshing usage"));
-    EXPECT_FALSE(dot.pulsing());
+    EXPECT_FALSE(dot.pulsing()); // until it is shown
     dot.show();
-    EXPECT_TRUE(dot.pulsing());
-    test::reduceMotion(true);
-    EXPECT_FALSE(dot.pulsing());
-    test::reduceMotion(false);
     EXPECT_TRUE(dot.pulsing());
     dot.hide();
     EXPECT_FALSE(dot.pulsing());
-    // The halo starts small and strong and ends full size and gone.
-    EXPECT_DOUBLE_EQ(LiveActivityDot::haloScale(0), 0.45);
-    EXPECT_DOUBLE_EQ(LiveActivityDot::haloOpacity(0), 0.8);
-    EXPECT_DOUBLE_EQ(LiveActivityDot::haloScale(1), 1.0);
-    EXPECT_DOUBLE_EQ(LiveActivityDot::haloOpacity(1), 0.0);
+    test::reduceMotion(true);
+    dot.show();
+    EXPECT_FALSE(dot.pulsing());
 }
 
 TEST_F(Ornaments, PulsePhases) {

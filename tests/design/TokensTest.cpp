@@ -85,12 +85,9 @@ TEST_F(Tokens, SectionHeaderStyle) {
 TEST_F(Tokens, ElevationIsClampedBelowAtZero) {
     for (const double below : {-2.0, std::nan("")})
         EXPECT_EQ(ambientElevation(below).layers(Scheme::light), AmbientElevation(0).layers(Scheme::light)) << below;
-    // At elevation 1: radii 18, 6 and 1.5 over offsets 10, 3 and 1.
-    const auto one = ambientElevation(1).layers(Scheme::light);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(one[size_t(i)].radius, (std::array{18.0, 6.0, 1.5})[size_t(i)]);
-        EXPECT_DOUBLE_EQ(one[size_t(i)].offsetY, (std::array{10.0, 3.0, 1.0})[size_t(i)]);
-    }
+    const auto one = ambientElevation(1).layers(Scheme::light); // radii 18, 6, 1.5 over offsets 10, 3, 1
+    EXPECT_EQ(std::tuple(one[0].radius, one[1].radius, one[2].radius, one[0].offsetY, one[1].offsetY, one[2].offsetY),
+              std::tuple(18.0, 6.0, 1.5, 10.0, 3.0, 1.0));
     EXPECT_TRUE(std::isfinite(AmbientElevation(INFINITY).margins().bottom()));
 }
 

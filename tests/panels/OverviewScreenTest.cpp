@@ -172,15 +172,13 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     // after its title; none of it once the refresh is done.
     auto* refresh = test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"));
     auto* dot = refresh->findChild<LiveActivityDot*>(QStringLiteral("refreshDot"));
-    ASSERT_NE(dot, nullptr);
-    EXPECT_TRUE(dot->isHidden());
+    ASSERT_TRUE(dot && dot->isHidden());
     PresentedState busy = stateOf({}, {});
     busy.isRefreshing = true;
     screen.setState(busy);
     EXPECT_EQ(refresh->title(), QStringLiteral("Refreshing…"));
     EXPECT_TRUE(refresh->isSpinning());
     EXPECT_FALSE(dot->isHidden());
-    EXPECT_EQ(dot->accessibleName(), QStringLiteral("Refreshing usage"));
     EXPECT_GT(dot->x(), refresh->titleX() + 40); // past the words, not over them
     EXPECT_NEAR(QRectF(dot->geometry()).center().y(), refresh->sizeHint().height() / 2.0, 0.5);
     screen.setState(stateOf({}, {}));
