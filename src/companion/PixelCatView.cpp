@@ -170,7 +170,8 @@ double PixelCatView::spriteScale() const {
 
 QPointF PixelCatView::spriteTopLeft() const {
     const QRectF f = catFrameRect();
-    return QPointF(f.center().x() - kSprite / 2, f.bottom() - kSprite + jump_.value());
+    const QSizeF drag = engine_->dragOffset();
+    return QPointF(f.center().x() - kSprite / 2 + drag.width(), f.bottom() - kSprite + jump_.value() + drag.height());
 }
 
 QRegion PixelCatView::computeCellRegion() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AIProviderType.h"
+#include "core/CharacterState.h"
 #include "core/QuotaLabel.h"
 #include "core/UsageTier.h"
 #include "core/UsageUnavailableReason.h"
@@ -38,6 +39,9 @@ struct ModelQuotaItem {
 
     QString id() const { return name.key(); }
     bool isWindowElapsed(const QDateTime& now) const;
+    // The colours of the line's tier, worked out when asked: a line holds none.
+    QList<Rgb> gradientColors() const { return UsageColorTheme::gradientColors(remainingPercentage); }
+    Rgb themeColor() const { return UsageColorTheme::primaryColor(remainingPercentage); }
 
     QJsonObject toJson() const;
     // Strict: a missing required key or a present value of the wrong type fails.
@@ -109,6 +113,11 @@ struct UsageSnapshot {
     bool isStale(const QDateTime& now) const;
     bool isStale() const; // against the system clock
     bool isHeadlineWindowElapsed(const QDateTime& now) const;
+    // The companion's mood and the tier's colours for the headline figure,
+    // worked out when asked: a reading holds neither.
+    CharacterState state() const { return characterStateFrom(headlineRemainingPercentage); }
+    QList<Rgb> gradientColors() const { return UsageColorTheme::gradientColors(headlineRemainingPercentage); }
+    Rgb themeColor() const { return UsageColorTheme::primaryColor(headlineRemainingPercentage); }
 
     // The placeholder shown before anything was read.
     static UsageSnapshot simulatedFallback(AIProviderType provider, const QDateTime& now);

@@ -25,6 +25,10 @@ const TierEntry& entry(UsageTier t) {
 }
 } // namespace
 
+QList<UsageTier> allUsageTiers() {
+    return {UsageTier::abundant, UsageTier::steady, UsageTier::caution, UsageTier::critical};
+}
+
 QString rawValue(UsageTier t) {
     return QString::fromLatin1(entry(t).raw);
 }
@@ -44,6 +48,9 @@ QList<Rgb> gradient(UsageTier t) {
 Rgb accent(UsageTier t) {
     return Rgb::fromHex(entry(t).start);
 }
+Rgb deep(UsageTier t) {
+    return Rgb::fromHex(entry(t).end);
+}
 
 QString label(UsageTier t) {
     return entry(t).label().text();
@@ -59,6 +66,9 @@ UsageTier tier(double percentage) {
 }
 QList<Rgb> gradientColors(double percentage) {
     return gradient(usageTierFrom(percentage));
+}
+Rgb primaryColor(double percentage) {
+    return accent(usageTierFrom(percentage));
 }
 } // namespace UsageColorTheme
 

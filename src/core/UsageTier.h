@@ -23,19 +23,26 @@ struct Rgb {
 
 enum class UsageTier { abundant, steady, caution, critical };
 
+// Every tier, from the most left to the least.
+QList<UsageTier> allUsageTiers();
 QString rawValue(UsageTier t);
 // Classifies a remaining percentage; each lower bound (75, 45, 20) belongs to
 // the higher tier; NaN and 100 or more are abundant, below 0 critical.
 UsageTier usageTierFrom(double percentage);
 // Always two colours: start, end.
 QList<Rgb> gradient(UsageTier t);
+// The gradient's start, the tier's own colour.
 Rgb accent(UsageTier t);
+// The gradient's end.
+Rgb deep(UsageTier t);
 QString label(UsageTier t);
 QString symbol(UsageTier t);
 
 namespace UsageColorTheme {
 UsageTier tier(double percentage);
 QList<Rgb> gradientColors(double percentage);
+// The first colour of that gradient.
+Rgb primaryColor(double percentage);
 } // namespace UsageColorTheme
 
 } // namespace meterix

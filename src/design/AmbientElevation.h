@@ -45,4 +45,7 @@ private:
     double elevation_;
 };
 
+// The surface lifted by elevation (clamped below at 0).
+AmbientElevation ambientElevation(double elevation);
+
 } // namespace meterix

@@ -10,4 +10,9 @@ QEasingCurve EasedSpec::easeInOut() {
     return curve;
 }
 
+SpringSpec JellySprings::eyeTrack() {
+    const SpringCurve c = SpringCurve::fromMassStiffness(1, 280, 22);
+    return SpringSpec{c.response(), c.dampingFraction()};
+}
+
 } // namespace meterix

@@ -33,6 +33,9 @@ struct JellySprings {
     static constexpr SpringSpec digits{0.34, 0.77};
     static constexpr EasedSpec pulse{2.2, true, true};
     static constexpr EasedSpec blink{0.12};
+    // Eyes following the pointer: an interpolating spring of mass 1, stiffness
+    // 280 and damping 22.
+    static SpringSpec eyeTrack();
 };
 
 } // namespace meterix

@@ -57,7 +57,7 @@ std::optional<QString> AccountRowModel::percentageText() const {
 
 std::optional<Rgb> AccountRowModel::percentageAccent() const {
     if (!remainingPercentage || readingCapturedAt) return std::nullopt;
-    return accent(usageTierFrom(*remainingPercentage));
+    return UsageColorTheme::primaryColor(*remainingPercentage);
 }
 
 std::optional<QString> AccountRowModel::secondLine(const Clock& clock) const {

@@ -7,6 +7,7 @@
 #include "core/UsageUnavailableReason.h"
 #include "design/AppOpenBadge.h"
 #include "design/InsetSection.h"
+#include "design/LiveActivityDot.h"
 #include "design/LiveStreamBadge.h"
 #include "design/MeterixFont.h"
 #include "design/RingGauge.h"
@@ -311,6 +312,10 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
         shortcutLabel('R'), std::nullopt, false, MenuRowRole::standard, state_.isRefreshing,
         [this] { refreshAll(); }, box);
     refreshRow_->setObjectName(QStringLiteral("refreshRow"));
+    refreshDot_ = new LiveActivityDot(*context_.localization, LiveStreamBadge::live(), refreshRow_);
+    refreshDot_->setObjectName(QStringLiteral("refreshDot"));
+    refreshDot_->setAttribute(Qt::WA_TransparentForMouseEvents); // the row takes the click
+    refreshDot_->setVisible(state_.isRefreshing);
     settingsRow_ = new MenuCommandRow(
         *context_.appearance, L10n::settingsEllipsis().text(), QStringLiteral("gearshape"),
         shortcutLabel(','), std::nullopt, false, MenuRowRole::standard, false,
@@ -346,6 +351,14 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
 void MenuBarOverviewScreen::updateCommands() {
     refreshRow_->setTitle(state_.isRefreshing ? L10n::refreshing().text() : L10n::refreshAll().text());
     refreshRow_->setBusy(state_.isRefreshing);
+    refreshDot_->setVisible(state_.isRefreshing);
+    placeRefreshDot();
+}
+
+void MenuBarOverviewScreen::placeRefreshDot() {
+    const QSize side = refreshDot_->sizeHint();
+    refreshDot_->move(qRound(refreshRow_->titleEndX() + MenuCommandRow::minSpacer),
+                      (refreshRow_->sizeHint().height() - side.height()) / 2);
 }
 
 void MenuBarOverviewScreen::refreshAll() {

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace meterix {
 
 class CapsuleBadge;
+class LiveActivityDot;
 class MenuCommandRow;
 class MenuPlateRow;
 
@@ -61,6 +62,7 @@ class MenuBarOverviewScreen : public QWidget {
     void rebuildProviderSection();
     void updateRows();
     void updateCommands();
+    void placeRefreshDot();
     QWidget* buildEmptyState();
     QWidget* buildCommandSection();
     void refreshAll();
@@ -73,6 +75,7 @@ class MenuBarOverviewScreen : public QWidget {
     std::map<AIProviderType, ProviderRowViews*> rows_;
     QList<AIProviderType> builtFor_;
     MenuCommandRow* refreshRow_ = nullptr;
+    LiveActivityDot* refreshDot_ = nullptr; // after the title while a refresh runs
     MenuCommandRow* settingsRow_ = nullptr;
     MenuCommandRow* aboutRow_ = nullptr;
     MenuCommandRow* quitRow_ = nullptr;

@@ -118,6 +118,10 @@ double MenuCommandRow::titleX() const {
     return marginH + (symbol_ ? symbolColumn + spacing : 0);
 }
 
+double MenuCommandRow::titleEndX() const {
+    return titleX() + QFontMetricsF(titleFont()).horizontalAdvance(title_);
+}
+
 QSize MenuCommandRow::sizeHint() const {
     const QFontMetricsF title(titleFont());
     double w = titleX() + title.horizontalAdvance(title_) + minSpacer + marginH;

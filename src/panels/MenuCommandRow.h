@@ -73,6 +73,8 @@ class MenuCommandRow : public QAbstractButton {
     void setHovered(bool hovered);
     // Where the title starts (the leading margin without a symbol).
     double titleX() const;
+    // Where the title's text ends when it has room (a command's title does).
+    double titleEndX() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -63,7 +63,7 @@ bool hasFigure(const UsageSnapshot& s) {
 }
 
 QColor tierColor(const UsageSnapshot& s) {
-    return toQColor(gradient(usageTierFrom(s.headlineRemainingPercentage)).constFirst());
+    return toQColor(s.themeColor());
 }
 
 // The colour a segment is picked out in (selected, at work): its tier's, or a

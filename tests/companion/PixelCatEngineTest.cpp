@@ -367,6 +367,7 @@ TEST_F(CatEngine, DropLandsOnTheBarWithinBoundsOrAtThePointWithoutABar) {
         EXPECT_DOUBLE_EQ(e->positionX(), r.wantX);
         EXPECT_EQ(e->currentAction(), CatAction::sitting);
         EXPECT_EQ(e->jumpOffsetY(), 0);
+        EXPECT_EQ(e->dragOffset(), QSizeF(0, 0));
     }
     // A completion that outlives its engine does nothing.
     auto e = make();

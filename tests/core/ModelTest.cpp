@@ -295,3 +295,40 @@ TEST(UsageTier, ColoursComeFromTheLowTwentyFourBits) {
     EXPECT_EQ(accent(UsageTier::abundant), c);
     EXPECT_EQ(gradient(UsageTier::critical).size(), 2);
 }
+
+TEST(UsageTier, EachTierHasItsTwoColoursStartThenEnd) {
+    struct Row {
+        UsageTier tier;
+        uint32_t start, end;
+        double inside; // a percentage of this tier
+    };
+    const Row rows[] = {{UsageTier::abundant, 0x28CD41, 0x188028, 90}, {UsageTier::steady, 0x0A84FF, 0x0050C7, 60},
+                        {UsageTier::caution, 0xFF9F0A, 0xC25B00, 30}, {UsageTier::critical, 0xFF453A, 0xB31B1B, 5}};
+    QList<UsageTier> order;
+    for (const Row& r : rows) {
+        order.append(r.tier);
+        EXPECT_EQ(gradient(r.tier), (QList<Rgb>{Rgb::fromHex(r.start), Rgb::fromHex(r.end)})) << r.inside;
+        EXPECT_EQ(deep(r.tier), Rgb::fromHex(r.end)) << r.inside;
+        EXPECT_EQ(UsageColorTheme::primaryColor(r.inside), Rgb::fromHex(r.start)) << r.inside;
+        // A reading and a quota line take their colours from their own figure.
+        UsageSnapshot s = fullSnapshot();
+        s.headlineRemainingPercentage = r.inside;
+        const ModelQuotaItem item(QStringLiteral("Opus"), r.inside, QStringLiteral("Weekly Limit"));
+        for (const QList<Rgb>& colours : {s.gradientColors(), item.gradientColors()}) EXPECT_EQ(colours, gradient(r.tier));
+        for (const Rgb& colour : {s.themeColor(), item.themeColor()}) EXPECT_EQ(colour, Rgb::fromHex(r.start));
+    }
+    EXPECT_EQ(allUsageTiers(), order); // most left first
+}
+
+TEST(CharacterState, EachLowerBoundBelongsToTheLivelierMood) {
+    using C = CharacterState;
+    const std::pair<double, C> rows[] = {{100, C::energetic}, {80, C::energetic}, {79.9, C::focused}, {30, C::focused},
+                                         {29.9, C::tired},    {10, C::tired},     {9.99, C::sleeping}, {0, C::sleeping},
+                                         {-5, C::sleeping},   {std::nan(""), C::sleeping}};
+    for (const auto& [percentage, mood] : rows) {
+        EXPECT_EQ(characterStateFrom(percentage), mood) << percentage;
+        UsageSnapshot s = fullSnapshot(); // a reading's mood is that of its headline figure
+        s.headlineRemainingPercentage = percentage;
+        EXPECT_EQ(s.state(), mood) << percentage;
+    }
+}

@@ -4,11 +4,16 @@
 #include "design/EndlessPulse.h"
 #include "design/GrabberHandle.h"
 #include "design/HairlineDivider.h"
+#include "design/LiquidCapsuleGauge.h"
+#include "design/LiveActivityDot.h"
 #include "design/PressableButton.h"
 
 #include "support/gui/GrabSupport.h"
 #include "support/Speaking.h"
 #include "support/gui/Looks.h"
+
+#include <QDir>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,41 @@ TEST_F(Ornaments, HairlineDividerFadesOutAtBothEnds) {
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(0, img.height() - 1)), 0);
     EXPECT_GT(qAlpha(img.pixel(0, img.height() / 2)) + qAlpha(img.pixel(1, img.height() / 2)), 0);
+}
+
+TEST_F(Ornaments, CapsuleGaugeIsNeverNarrowerThanItIsHigh) {
+    // Fill widths of a 100 x 8 gauge: at least a circle, at most the gauge.
+    for (const auto& [percentage, fill] : {std::pair{0.0, 8.0}, {5.0, 8.0}, {50.0, 50.0}, {150.0, 100.0}, {std::nan(""), 100.0}})
+        EXPECT_DOUBLE_EQ(LiquidCapsuleGauge::fillWidth(percentage, 100, 8), fill) << percentage;
+    LiquidCapsuleGauge gauge(-5, {QColor(0x28CD41), QColor(0x188028)}, 100, 8, false);
+    EXPECT_DOUBLE_EQ(gauge.percentage(), 0);
+    const QImage empty = test::renderWidget(gauge, 2);
+    EXPECT_GT(empty.pixelColor(8, 8).green(), 150); // the circle at the leading end
+    EXPECT_LT(empty.pixelColor(100, 8).green(), 60); // only track further on
+    gauge.setPercentage(70); // not on screen: at once
+    const QImage filled = test::renderWidget(gauge, 2);
+    EXPECT_GT(filled.pixelColor(130, 8).green(), 100);
+    LiquidCapsuleGauge glowing(40, {QColor(0xFF453A), QColor(0xB31B1B)}, 100, 8, true);
+    test::saveGrab(test::sheet({empty, filled, test::renderWidget(glowing, 2)}, Qt::white), QStringLiteral("capsule-gauges"));
+}
+
+TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHandedIn) {
+    Localization language(std::make_shared<QSettings>(QDir::temp().filePath(QStringLiteral("dot-language.ini")),
+                                                      QSettings::IniFormat),
+                          [] { return QStringList(); });
+    language.assignPreference(AppLanguage::korean);
+    LiveActivityDot dot(language, Qt::green);
+    EXPECT_EQ(dot.accessibleName(), QStringLiteral("사용량 새로고침 중"));
+    language.assignPreference(AppLanguage::english);
+    EXPECT_EQ(dot.accessibleName(), QStringLiteral("Refreshing usage"));
+    EXPECT_FALSE(dot.pulsing()); // until it is shown
+    dot.show();
+    EXPECT_TRUE(dot.pulsing());
+    dot.hide();
+    EXPECT_FALSE(dot.pulsing());
+    test::reduceMotion(true);
+    dot.show();
+    EXPECT_FALSE(dot.pulsing());
 }
 
 TEST_F(Ornaments, PulsePhases) {

@@ -52,13 +52,16 @@ protected:
 
 TEST_F(SoundEngine, EachOperationReachesTheSinkWhileSoundIsOn) {
     engine().playSnapSound();
-    ASSERT_EQ(sink->sounds.size(), 1u);
+    engine().playCelebrationSound();
+    ASSERT_EQ(sink->sounds.size(), 2u);
     EXPECT_EQ(sink->sounds[0], std::make_pair(SystemSound::Event::snap, 0.25));
+    EXPECT_EQ(sink->sounds[1], std::make_pair(SystemSound::Event::celebration, 0.35));
 }
 
 TEST_F(SoundEngine, NothingAtAllWhileSoundIsOff) {
     engine().setSoundEnabled(false);
     engine().playSnapSound();
+    engine().playCelebrationSound();
     EXPECT_TRUE(sink->sounds.empty());
 }
 

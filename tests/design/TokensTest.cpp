@@ -84,7 +84,10 @@ TEST_F(Tokens, SectionHeaderStyle) {
 
 TEST_F(Tokens, ElevationIsClampedBelowAtZero) {
     for (const double below : {-2.0, std::nan("")})
-        EXPECT_EQ(AmbientElevation(below).layers(Scheme::light), AmbientElevation(0).layers(Scheme::light)) << below;
+        EXPECT_EQ(ambientElevation(below).layers(Scheme::light), AmbientElevation(0).layers(Scheme::light)) << below;
+    const auto one = ambientElevation(1).layers(Scheme::light); // radii 18, 6, 1.5 over offsets 10, 3, 1
+    EXPECT_EQ(std::tuple(one[0].radius, one[1].radius, one[2].radius, one[0].offsetY, one[1].offsetY, one[2].offsetY),
+              std::tuple(18.0, 6.0, 1.5, 10.0, 3.0, 1.0));
     EXPECT_TRUE(std::isfinite(AmbientElevation(INFINITY).margins().bottom()));
 }
 

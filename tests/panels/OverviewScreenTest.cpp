@@ -2,6 +2,7 @@
 #include "design/AppOpenBadge.h"
 #include "design/CapsuleBadge.h"
 #include "design/InsetSection.h"
+#include "design/LiveActivityDot.h"
 #include "design/LiveStreamBadge.h"
 #include "design/RowSeparator.h"
 #include "panels/MenuBarNavigator.h"
@@ -167,15 +168,23 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(test::part<MenuCommandRow>(screen, QStringLiteral("quitRow"))->role(), MenuRowRole::destructive);
 
-    // A refresh under way: the row says so and turns.
+    // A refresh under way: the row says so and turns, with the live dot just
+    // after its title; none of it once the refresh is done.
+    auto* refresh = test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"));
+    auto* dot = refresh->findChild<LiveActivityDot*>(QStringLiteral("refreshDot"));
+    ASSERT_TRUE(dot && dot->isHidden());
     PresentedState busy = stateOf({}, {});
     busy.isRefreshing = true;
     screen.setState(busy);
-    EXPECT_EQ(test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"))->title(), QStringLiteral("Refreshing…"));
-    EXPECT_TRUE(test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"))->isSpinning());
+    EXPECT_EQ(refresh->title(), QStringLiteral("Refreshing…"));
+    EXPECT_TRUE(refresh->isSpinning());
+    EXPECT_FALSE(dot->isHidden());
+    EXPECT_GT(dot->x(), refresh->titleX() + 40); // past the words, not over them
+    EXPECT_NEAR(QRectF(dot->geometry()).center().y(), refresh->sizeHint().height() / 2.0, 0.5);
     screen.setState(stateOf({}, {}));
-    EXPECT_EQ(test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"))->title(), QStringLiteral("Refresh All"));
-    EXPECT_FALSE(test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"))->isSpinning());
+    EXPECT_EQ(refresh->title(), QStringLiteral("Refresh All"));
+    EXPECT_FALSE(refresh->isSpinning());
+    EXPECT_TRUE(dot->isHidden());
 
     // Providers turning on replace the empty state.
     screen.setState(stateOf({P::zed}, {}));
