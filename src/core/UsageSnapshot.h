@@ -109,6 +109,7 @@ struct UsageSnapshot {
     bool isStale(const QDateTime& now) const;
     bool isStale() const; // against the system clock
     bool isHeadlineWindowElapsed(const QDateTime& now) const;
+    bool isWeeklyWindowElapsed(const QDateTime& now) const;
 
     // The placeholder shown before anything was read.
     static UsageSnapshot simulatedFallback(AIProviderType provider, const QDateTime& now);

@@ -111,6 +111,37 @@ TEST_F(AccountIdentityLedgerTest, SwitchBoundariesSurviveARestart) {
     EXPECT_EQ(restarted.attributionBoundary(kCodex, kProfile, QStringLiteral("B"), std::nullopt, kNow.addDays(1)), written);
 }
 
+// Readings of one profile across account switches; each row asks after the one
+// before. B's credentials were written at 11:30; A comes back at 14:00 with no
+// known write time, so its boundary is that moment.
+TEST_F(AccountIdentityLedgerTest, AReadingBelongsToTheAccountSignedInWhenItWasCaptured) {
+    const QDateTime written = utc(2026, 1, 15, 11, 30);
+    const QDateTime back = utc(2026, 1, 15, 14);
+    struct Row {
+        const char* name;
+        const char* account;
+        std::optional<QDateTime> changedAt;
+        QDateTime now;
+        QDateTime capturedAt;
+        bool attributable;
+    };
+    const Row rows[] = {
+        {"the first account owns even old usage", "A", std::nullopt, kNow, utc(2020, 1, 1), true},
+        {"after the switch, before B's credentials", "B", written, kNow, written.addSecs(-1), false},
+        {"at B's credential write", "B", std::nullopt, kNow, written, true},
+        {"A again: its old usage is not its own now", "A", std::nullopt, back, utc(2026, 1, 15, 13), false},
+        {"A's usage from its return on", "A", std::nullopt, back.addSecs(60), back, true},
+    };
+    AccountIdentityLedger ledger(path(), clock);
+    for (const Row& row : rows)
+        EXPECT_EQ(ledger.isAttributable(row.capturedAt, kCodex, kProfile, QString::fromLatin1(row.account),
+                                        row.changedAt, row.now),
+                  row.attributable)
+            << row.name;
+    // The question recorded the switches as the boundary question does.
+    EXPECT_EQ(ledger.record(kCodex, kProfile), (AccountIdentityLedger::Record{QStringLiteral("A"), back}));
+}
+
 TEST_F(AccountIdentityLedgerTest, TheFileIsPrettySortedAndOwnerOnly) {
     AccountIdentityLedger ledger(path(), clock);
     ledger.attributionBoundary(kCodex, QStringLiteral("/b"), QStringLiteral("B"), std::nullopt, kNow);

@@ -337,6 +337,41 @@ TEST_F(AIActivityFilterEngineTest, ProviderWithoutRuleTakesOnlyLogFiles) {
               QStringLiteral("Burst qualified (2 events in 2.5s)"));
 }
 
+// evaluateEvent classifies one path and leaves the burst alone: the paths it
+// looked at count for no burst afterwards.
+TEST_F(AIActivityFilterEngineTest, EvaluatingAnEventClassifiesItWithoutCountingIt) {
+    struct Row {
+        const char* name;
+        AIProviderType provider;
+        const char* file;
+        QByteArray contents;
+        bool ignored;
+        bool streaming;
+    };
+    const Row rows[] = {
+        {"Claude's answer being written", AIProviderType::claudeCode, ".claude/projects/-work-app/a.jsonl",
+         "{\"type\":\"assistant\",\"message\":{}}\n", false, true},
+        {"the usage command's own transcript", AIProviderType::claudeCode, ".claude/projects/-work-app/u.jsonl",
+         "{\"type\":\"user\",\"content\":\"<command-name>/usage\"}\n", true, false},
+        {"a lock file", AIProviderType::claudeCode, ".claude/projects/-work-app/a.LOCK", "", true, false},
+        {"a Codex rollout streaming", AIProviderType::openAICodex, ".codex/sessions/r.jsonl", "delta", false, true},
+        {"a transcript without a keyword", AIProviderType::claudeCode, ".claude/projects/-work-app/c.jsonl",
+         "no keyword here", false, false},
+    };
+    for (const Row& row : rows) {
+        const QString path = home.write(QString::fromLatin1(row.file), row.contents);
+        const ActivityEvaluationResult result = engine.evaluateEvent(path, row.provider);
+        EXPECT_EQ(result.isIgnored(), row.ignored) << row.name;
+        EXPECT_EQ(result.isImmediateStreaming(), row.streaming) << row.name;
+        EXPECT_EQ(result, engine.shouldDispatchBurst(row.provider, path).result()) << row.name;
+    }
+    clock.advance(3); // the row above that counted has aged out
+    const QString candidate = claudeTranscript("no keyword here");
+    EXPECT_EQ(engine.evaluateEvent(candidate, AIProviderType::claudeCode).kind(), Kind::candidateBurst);
+    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, candidate).reason(),
+              QStringLiteral("Candidate burst accumulating (1/2)"));
+}
+
 TEST_F(AIActivityFilterEngineTest, BurstQualifiesWithinTheWindowAndStartsAgain) {
     const QString path = claudeTranscript("no keyword here");
     auto first = engine.shouldDispatchBurst(AIProviderType::claudeCode, path);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace meterix;
@@ -104,6 +105,58 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
             throw std::runtime_error("boom");
         }(),
         std::runtime_error);
+    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+}
+
+// withProbe runs the operation only when the key is admitted; each row follows
+// the one before on the same gate.
+TEST(ProbeGate, WithProbeRunsTheOperationOnlyWhenAdmitted) {
+    FakeClock clock;
+    ProbeGate gate(clock);
+    struct Row {
+        const char* name;
+        double after;
+        QString key;
+        double floor;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"first call", 0, kClaude, 300, true},
+        {"120 s later, inside its floor", 120, kClaude, 300, false},
+        {"another key, not held back by the first's floor", 0, kAgy, 180, true},
+        {"at exactly the floor", 180, kClaude, 300, true},
+    };
+    for (const Row& row : rows) {
+        clock.advance(row.after);
+        int runs = 0;
+        const auto read = gate.withProbe(row.key, row.floor, [&] {
+            ++runs;
+            return QStringLiteral("Current session 12% used");
+        });
+        EXPECT_EQ(runs, row.runs ? 1 : 0) << row.name;
+        EXPECT_EQ(read, row.runs ? std::optional(QStringLiteral("Current session 12% used")) : std::nullopt)
+            << row.name;
+        EXPECT_FALSE(gate.isBusy()) << row.name;
+    }
+}
+
+TEST(ProbeGate, WithProbeHoldsTheSlotWhileItsOperationRuns) {
+    FakeClock clock;
+    ProbeGate gate(clock);
+    LogCapture log("com.meterix.ProbeGate");
+    const QString key = QStringLiteral("claude:default");
+    int innerRuns = 0;
+    const auto inner = gate.withProbe(key, 300, [&] {
+        return std::pair{gate.withProbe(key, 0, [&] { return ++innerRuns; }),
+                         gate.withProbe(kAgy, 0, [&] { return ++innerRuns; })};
+    });
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->first, std::nullopt);
+    EXPECT_EQ(inner->second, std::nullopt);
+    EXPECT_EQ(innerRuns, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Declined claude:default: already probing")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Declined agy:default: another probe holds the slot")));
+    EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
     EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
 }
 
