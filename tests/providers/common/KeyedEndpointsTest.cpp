@@ -4,11 +4,12 @@
 #include "core/CurlTransport.h"
 #include "support/FakeEnvironment.h"
 #include "support/LoopbackServer.h"
+#include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <QSet>
+#include <QStringList>
 
 namespace meterix::test {
 namespace {
@@ -35,26 +36,32 @@ const QHash<AIProviderType, Endpoints>& endpointGetters() {
     return getters;
 }
 
+// One server answers every adapter (each asks its own paths); a row reads the
+// requests its fetch added.
 TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
+    LoopbackServer server;
+    TempHome home;
     for (const KeyedCase& row : keyedCases()) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server;
         LoopbackServer::Answer good{200, row.goodBody.toStdString(), {}};
         for (const auto& [name, value] : row.goodHeaders) good.headers.emplace_back(name.toStdString(), value.toStdString());
         server.answer(row.path.toStdString(), good);
-        server.answer("/api/v1/key", good); // OpenRouter's second request
-        TempHome home;
+        if (row.type == AIProviderType::openrouter) server.answer("/api/v1/key", good);
         FakeEnvironment env;
         env.set(row.variable, QStringLiteral("sk-endpoint-test"));
         const auto adapter = row.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup());
         ASSERT_TRUE(endpointGetters().contains(row.type));
 
+        const size_t before = server.received().size();
         EXPECT_EQ(adapter->fetchUsage(false).unavailableReason, std::nullopt);
-        QSet<QString> asked;
-        for (const auto& received : server.received())
-            asked.insert(server.baseAddress() + QString::fromStdString(received.path));
-        const QStringList named = endpointGetters().value(row.type)(*adapter);
-        EXPECT_EQ(asked, QSet<QString>(named.begin(), named.end()));
+        const auto received = server.received();
+        QStringList asked;
+        for (size_t i = before; i < received.size(); ++i)
+            asked.append(server.baseAddress() + QString::fromStdString(received[i].path));
+        QStringList named = endpointGetters().value(row.type)(*adapter);
+        asked.sort();
+        named.sort();
+        EXPECT_EQ(asked, named);
     }
 }
 
