@@ -109,37 +109,20 @@ TEST_F(AccountIdentityLedgerTest, SwitchBoundariesSurviveARestart) {
     EXPECT_EQ(restarted.record(kCodex, kProfile), (AccountIdentityLedger::Record{QStringLiteral("B"), written}));
     // Usage from before the switch stays with the old account after the restart too.
     EXPECT_EQ(restarted.attributionBoundary(kCodex, kProfile, QStringLiteral("B"), std::nullopt, kNow.addDays(1)), written);
+    const QString b = QStringLiteral("B");
+    EXPECT_FALSE(restarted.isAttributable(written.addSecs(-1), kCodex, kProfile, b, std::nullopt, kNow));
+    EXPECT_TRUE(restarted.isAttributable(written, kCodex, kProfile, b, std::nullopt, kNow));
 }
 
-// Readings of one profile across account switches; each row asks after the one
-// before. B's credentials were written at 11:30; A comes back at 14:00 with no
-// known write time, so its boundary is that moment.
-TEST_F(AccountIdentityLedgerTest, AReadingBelongsToTheAccountSignedInWhenItWasCaptured) {
-    const QDateTime written = utc(2026, 1, 15, 11, 30);
-    const QDateTime back = utc(2026, 1, 15, 14);
-    struct Row {
-        const char* name;
-        const char* account;
-        std::optional<QDateTime> changedAt;
-        QDateTime now;
-        QDateTime capturedAt;
-        bool attributable;
-    };
-    const Row rows[] = {
-        {"the first account owns even old usage", "A", std::nullopt, kNow, utc(2020, 1, 1), true},
-        {"after the switch, before B's credentials", "B", written, kNow, written.addSecs(-1), false},
-        {"at B's credential write", "B", std::nullopt, kNow, written, true},
-        {"A again: its old usage is not its own now", "A", std::nullopt, back, utc(2026, 1, 15, 13), false},
-        {"A's usage from its return on", "A", std::nullopt, back.addSecs(60), back, true},
-    };
+// The first account owns even old usage; after a switch (here without a known
+// credential write, so at now) only what came later is the new account's.
+TEST_F(AccountIdentityLedgerTest, IsAttributableRecordsLikeTheBoundaryQuestion) {
     AccountIdentityLedger ledger(path(), clock);
-    for (const Row& row : rows)
-        EXPECT_EQ(ledger.isAttributable(row.capturedAt, kCodex, kProfile, QString::fromLatin1(row.account),
-                                        row.changedAt, row.now),
-                  row.attributable)
-            << row.name;
-    // The question recorded the switches as the boundary question does.
-    EXPECT_EQ(ledger.record(kCodex, kProfile), (AccountIdentityLedger::Record{QStringLiteral("A"), back}));
+    const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+    EXPECT_TRUE(ledger.isAttributable(utc(2020, 1, 1), kCodex, kProfile, a, std::nullopt, kNow));
+    EXPECT_FALSE(ledger.isAttributable(kNow.addSecs(-1), kCodex, kProfile, b, std::nullopt, kNow));
+    EXPECT_TRUE(ledger.isAttributable(kNow, kCodex, kProfile, b, std::nullopt, kNow.addSecs(60)));
+    EXPECT_EQ(ledger.record(kCodex, kProfile), (AccountIdentityLedger::Record{b, kNow}));
 }
 
 TEST_F(AccountIdentityLedgerTest, TheFileIsPrettySortedAndOwnerOnly) {

@@ -164,36 +164,18 @@ TEST(UsageSnapshot, AResetStoredAsACountdownLoadsAsItsMoment) {
     }
 }
 
-// A window has elapsed from its reset moment on; one without a known reset
-// never has. The headline resets in an hour, the weekly window in three days.
 TEST(UsageSnapshot, WindowsElapseAtTheirResetTime) {
-    const QDateTime weekly = kNow.addDays(3);
-    struct Row {
-        const char* name;
-        QDateTime now;
-        bool resetsKnown;
-        bool headlineElapsed;
-        bool weeklyElapsed;
-    };
-    const Row rows[] = {
-        {"both running", kNow, true, false, false},
-        {"a second before the headline's reset", kNow.addSecs(3599), true, false, false},
-        {"at the headline's reset", kNow.addSecs(3600), true, true, false},
-        {"a second before the weekly reset", weekly.addSecs(-1), true, true, false},
-        {"at the weekly reset", weekly, true, true, true},
-        {"a day after the weekly reset", weekly.addDays(1), true, true, true},
-        {"no reset known", kNow.addYears(10), false, false, false},
-    };
-    for (const Row& row : rows) {
-        UsageSnapshot s = fullSnapshot();
-        if (!row.resetsKnown) {
-            s.headlineResetAt.reset();
-            s.weeklyResetAt.reset();
-        }
-        EXPECT_EQ(s.isHeadlineWindowElapsed(row.now), row.headlineElapsed) << row.name;
-        EXPECT_EQ(s.isWeeklyWindowElapsed(row.now), row.weeklyElapsed) << row.name;
-    }
-    EXPECT_TRUE(fullSnapshot().modelQuotas[0].isWindowElapsed(kNow.addSecs(7200)));
+    UsageSnapshot s = fullSnapshot();
+    EXPECT_TRUE(s.isHeadlineWindowElapsed(*s.headlineResetAt));
+    EXPECT_FALSE(s.isHeadlineWindowElapsed(s.headlineResetAt->addSecs(-1)));
+    EXPECT_FALSE(s.isWeeklyWindowElapsed(s.weeklyResetAt->addSecs(-1))) << "a second before its reset";
+    EXPECT_TRUE(s.isWeeklyWindowElapsed(*s.weeklyResetAt));
+    EXPECT_TRUE(s.isWeeklyWindowElapsed(s.weeklyResetAt->addDays(1)));
+    s.headlineResetAt.reset();
+    s.weeklyResetAt.reset();
+    EXPECT_FALSE(s.isHeadlineWindowElapsed(kNow.addYears(10)));
+    EXPECT_FALSE(s.isWeeklyWindowElapsed(kNow.addYears(10)));
+    EXPECT_TRUE(s.modelQuotas[0].isWindowElapsed(kNow.addSecs(7200)));
 }
 
 TEST(UsageSnapshot, PlaceholdersHaveNoFigures) {

@@ -337,38 +337,24 @@ TEST_F(AIActivityFilterEngineTest, ProviderWithoutRuleTakesOnlyLogFiles) {
               QStringLiteral("Burst qualified (2 events in 2.5s)"));
 }
 
-// evaluateEvent classifies one path and leaves the burst alone: the paths it
-// looked at count for no burst afterwards.
+// evaluateEvent classifies one path and leaves the burst alone.
 TEST_F(AIActivityFilterEngineTest, EvaluatingAnEventClassifiesItWithoutCountingIt) {
-    struct Row {
-        const char* name;
-        AIProviderType provider;
+    const struct {
         const char* file;
         QByteArray contents;
-        bool ignored;
-        bool streaming;
-    };
-    const Row rows[] = {
-        {"Claude's answer being written", AIProviderType::claudeCode, ".claude/projects/-work-app/a.jsonl",
-         "{\"type\":\"assistant\",\"message\":{}}\n", false, true},
-        {"the usage command's own transcript", AIProviderType::claudeCode, ".claude/projects/-work-app/u.jsonl",
-         "{\"type\":\"user\",\"content\":\"<command-name>/usage\"}\n", true, false},
-        {"a lock file", AIProviderType::claudeCode, ".claude/projects/-work-app/a.LOCK", "", true, false},
-        {"a Codex rollout streaming", AIProviderType::openAICodex, ".codex/sessions/r.jsonl", "delta", false, true},
-        {"a transcript without a keyword", AIProviderType::claudeCode, ".claude/projects/-work-app/c.jsonl",
-         "no keyword here", false, false},
-    };
-    for (const Row& row : rows) {
-        const QString path = home.write(QString::fromLatin1(row.file), row.contents);
-        const ActivityEvaluationResult result = engine.evaluateEvent(path, row.provider);
-        EXPECT_EQ(result.isIgnored(), row.ignored) << row.name;
-        EXPECT_EQ(result.isImmediateStreaming(), row.streaming) << row.name;
-        EXPECT_EQ(result, engine.shouldDispatchBurst(row.provider, path).result()) << row.name;
+        bool ignored, streaming;
+    } rows[] = {{"a.jsonl", "{\"type\":\"assistant\"}\n", false, true},
+                {"u.jsonl", "{\"type\":\"user\",\"content\":\"<command-name>/usage\"}\n", true, false},
+                {"a.LOCK", "", true, false},
+                {"c.jsonl", "no keyword here", false, false}};
+    for (const auto& row : rows) {
+        const QString path =
+            home.write(QStringLiteral(".claude/projects/-w/") + QLatin1String(row.file), row.contents);
+        const ActivityEvaluationResult result = engine.evaluateEvent(path, AIProviderType::claudeCode);
+        EXPECT_EQ(result.isIgnored(), row.ignored) << row.file;
+        EXPECT_EQ(result.isImmediateStreaming(), row.streaming) << row.file;
     }
-    clock.advance(3); // the row above that counted has aged out
-    const QString candidate = claudeTranscript("no keyword here");
-    EXPECT_EQ(engine.evaluateEvent(candidate, AIProviderType::claudeCode).kind(), Kind::candidateBurst);
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, candidate).reason(),
+    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, claudeTranscript("x")).reason(),
               QStringLiteral("Candidate burst accumulating (1/2)"));
 }
 

@@ -44,7 +44,8 @@ TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
     for (const KeyedCase& row : keyedCases()) {
         SCOPED_TRACE(row.name);
         LoopbackServer::Answer good{200, row.goodBody.toStdString(), {}};
-        for (const auto& [name, value] : row.goodHeaders) good.headers.emplace_back(name.toStdString(), value.toStdString());
+        for (const auto& [name, value] : row.goodHeaders)
+            good.headers.emplace_back(name.toStdString(), value.toStdString());
         server.answer(row.path.toStdString(), good);
         if (row.type == AIProviderType::openrouter) server.answer("/api/v1/key", good);
         FakeEnvironment env;

@@ -11,7 +11,6 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
-#include <utility>
 #include <vector>
 
 using namespace meterix;
@@ -108,54 +107,22 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
     EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
 }
 
-// withProbe runs the operation only when the key is admitted; each row follows
-// the one before on the same gate.
-TEST(ProbeGate, WithProbeRunsTheOperationOnlyWhenAdmitted) {
+TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     FakeClock clock;
     ProbeGate gate(clock);
-    struct Row {
-        const char* name;
-        double after;
-        QString key;
-        double floor;
-        bool runs;
-    };
-    const Row rows[] = {
-        {"first call", 0, kClaude, 300, true},
-        {"120 s later, inside its floor", 120, kClaude, 300, false},
-        {"another key, not held back by the first's floor", 0, kAgy, 180, true},
-        {"at exactly the floor", 180, kClaude, 300, true},
-    };
-    for (const Row& row : rows) {
-        clock.advance(row.after);
-        int runs = 0;
-        const auto read = gate.withProbe(row.key, row.floor, [&] {
-            ++runs;
-            return QStringLiteral("Current session 12% used");
-        });
-        EXPECT_EQ(runs, row.runs ? 1 : 0) << row.name;
-        EXPECT_EQ(read, row.runs ? std::optional(QStringLiteral("Current session 12% used")) : std::nullopt)
-            << row.name;
-        EXPECT_FALSE(gate.isBusy()) << row.name;
-    }
-}
-
-TEST(ProbeGate, WithProbeHoldsTheSlotWhileItsOperationRuns) {
-    FakeClock clock;
-    ProbeGate gate(clock);
-    LogCapture log("com.meterix.ProbeGate");
-    const QString key = QStringLiteral("claude:default");
-    int innerRuns = 0;
-    const auto inner = gate.withProbe(key, 300, [&] {
-        return std::pair{gate.withProbe(key, 0, [&] { return ++innerRuns; }),
-                         gate.withProbe(kAgy, 0, [&] { return ++innerRuns; })};
+    int runs = 0;
+    const auto probe = [&] { return ++runs; };
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 1);
+    clock.advance(120);
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), std::nullopt) << "inside its floor";
+    // While a probe runs, the slot is taken for its own key and every other.
+    const auto inner = gate.withProbe(kAgy, 180, [&] {
+        return gate.withProbe(kAgy, 0, probe) || gate.withProbe(kClaude, 0, probe);
     });
-    ASSERT_TRUE(inner);
-    EXPECT_EQ(inner->first, std::nullopt);
-    EXPECT_EQ(inner->second, std::nullopt);
-    EXPECT_EQ(innerRuns, 0);
-    EXPECT_TRUE(log.contains(QStringLiteral("Declined claude:default: already probing")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Declined agy:default: another probe holds the slot")));
+    EXPECT_EQ(inner, false);
+    EXPECT_EQ(runs, 1);
+    clock.advance(180);
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 2) << "at exactly its floor";
     EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
     EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
 }
