@@ -14,26 +14,16 @@
 namespace meterix::test {
 namespace {
 
-using Endpoints = std::function<QStringList(const KeyedAdapter&)>;
-
-template <class Adapter, class... Getters> Endpoints endpointsOf(Getters... getters) {
-    return [=](const KeyedAdapter& adapter) {
-        const auto& a = static_cast<const Adapter&>(adapter);
-        return QStringList{(a.*getters)()...};
-    };
-}
-
-const QHash<AIProviderType, Endpoints>& endpointGetters() {
-    static const QHash<AIProviderType, Endpoints> getters{
-        {AIProviderType::copilot, endpointsOf<CopilotAdapter>(&CopilotAdapter::usageEndpoint)},
-        {AIProviderType::deepseek, endpointsOf<DeepSeekAdapter>(&DeepSeekAdapter::balanceEndpoint)},
-        {AIProviderType::elevenlabs, endpointsOf<ElevenLabsAdapter>(&ElevenLabsAdapter::subscriptionEndpoint)},
-        {AIProviderType::groq, endpointsOf<GroqAdapter>(&GroqAdapter::modelsEndpoint)},
-        {AIProviderType::kimi, endpointsOf<KimiAdapter>(&KimiAdapter::balanceEndpoint)},
-        {AIProviderType::openrouter,
-         endpointsOf<OpenRouterAdapter>(&OpenRouterAdapter::creditsEndpoint, &OpenRouterAdapter::keyEndpoint)},
-    };
-    return getters;
+// What the adapter says it asks.
+QStringList namedEndpoints(const KeyedAdapter& adapter) {
+    if (const auto* a = dynamic_cast<const CopilotAdapter*>(&adapter)) return {a->usageEndpoint()};
+    if (const auto* a = dynamic_cast<const DeepSeekAdapter*>(&adapter)) return {a->balanceEndpoint()};
+    if (const auto* a = dynamic_cast<const ElevenLabsAdapter*>(&adapter)) return {a->subscriptionEndpoint()};
+    if (const auto* a = dynamic_cast<const GroqAdapter*>(&adapter)) return {a->modelsEndpoint()};
+    if (const auto* a = dynamic_cast<const KimiAdapter*>(&adapter)) return {a->balanceEndpoint()};
+    if (const auto* a = dynamic_cast<const OpenRouterAdapter*>(&adapter))
+        return {a->creditsEndpoint(), a->keyEndpoint()};
+    return {};
 }
 
 // One server answers every adapter (each asks its own paths); a row reads the
@@ -51,7 +41,6 @@ TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
         FakeEnvironment env;
         env.set(row.variable, QStringLiteral("sk-endpoint-test"));
         const auto adapter = row.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup());
-        ASSERT_TRUE(endpointGetters().contains(row.type));
 
         const size_t before = server.received().size();
         EXPECT_EQ(adapter->fetchUsage(false).unavailableReason, std::nullopt);
@@ -59,7 +48,7 @@ TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
         QStringList asked;
         for (size_t i = before; i < received.size(); ++i)
             asked.append(server.baseAddress() + QString::fromStdString(received[i].path));
-        QStringList named = endpointGetters().value(row.type)(*adapter);
+        QStringList named = namedEndpoints(*adapter);
         asked.sort();
         named.sort();
         EXPECT_EQ(asked, named);
