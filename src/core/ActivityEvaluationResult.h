@@ -20,6 +20,8 @@ class ActivityEvaluationResult {
 
     Kind kind() const { return kind_; }
     const QString& reason() const { return reason_; }
+    bool isIgnored() const { return kind_ == Kind::ignored; }
+    bool isImmediateStreaming() const { return kind_ == Kind::immediateStreaming; }
 
     bool operator==(const ActivityEvaluationResult&) const = default;
 

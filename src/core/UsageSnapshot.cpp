@@ -146,6 +146,10 @@ bool UsageSnapshot::isHeadlineWindowElapsed(const QDateTime& now) const {
     return headlineResetAt && *headlineResetAt <= now;
 }
 
+bool UsageSnapshot::isWeeklyWindowElapsed(const QDateTime& now) const {
+    return weeklyResetAt && *weeklyResetAt <= now;
+}
+
 UsageSnapshot UsageSnapshot::simulatedFallback(AIProviderType provider, const QDateTime& now) {
     return unavailable(provider, UsageUnavailableReason::notConfigured, std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt, now);

@@ -113,6 +113,7 @@ struct UsageSnapshot {
     bool isStale(const QDateTime& now) const;
     bool isStale() const; // against the system clock
     bool isHeadlineWindowElapsed(const QDateTime& now) const;
+    bool isWeeklyWindowElapsed(const QDateTime& now) const;
     // The companion's mood and the tier's colours for the headline figure,
     // worked out when asked: a reading holds neither.
     CharacterState state() const { return characterStateFrom(headlineRemainingPercentage); }

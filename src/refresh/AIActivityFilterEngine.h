@@ -96,6 +96,9 @@ class AIActivityFilterEngine {
         std::optional<QString> text_;
     };
 
+    // What the rules make of one changed path, burst aside: the burst state is
+    // neither read nor changed.
+    ActivityEvaluationResult evaluateEvent(const QString& eventPath, AIProviderType provider) const;
     // True when the provider is to be reported as active now. tail: the
     // path's tail, shared with other evaluations of the same path.
     BurstDecision shouldDispatchBurst(AIProviderType provider, const QString& eventPath);

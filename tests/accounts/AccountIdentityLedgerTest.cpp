@@ -109,6 +109,20 @@ TEST_F(AccountIdentityLedgerTest, SwitchBoundariesSurviveARestart) {
     EXPECT_EQ(restarted.record(kCodex, kProfile), (AccountIdentityLedger::Record{QStringLiteral("B"), written}));
     // Usage from before the switch stays with the old account after the restart too.
     EXPECT_EQ(restarted.attributionBoundary(kCodex, kProfile, QStringLiteral("B"), std::nullopt, kNow.addDays(1)), written);
+    const QString b = QStringLiteral("B");
+    EXPECT_FALSE(restarted.isAttributable(written.addSecs(-1), kCodex, kProfile, b, std::nullopt, kNow));
+    EXPECT_TRUE(restarted.isAttributable(written, kCodex, kProfile, b, std::nullopt, kNow));
+}
+
+// The first account owns even old usage; after a switch (here without a known
+// credential write, so at now) only what came later is the new account's.
+TEST_F(AccountIdentityLedgerTest, IsAttributableRecordsLikeTheBoundaryQuestion) {
+    AccountIdentityLedger ledger(path(), clock);
+    const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+    EXPECT_TRUE(ledger.isAttributable(utc(2020, 1, 1), kCodex, kProfile, a, std::nullopt, kNow));
+    EXPECT_FALSE(ledger.isAttributable(kNow.addSecs(-1), kCodex, kProfile, b, std::nullopt, kNow));
+    EXPECT_TRUE(ledger.isAttributable(kNow, kCodex, kProfile, b, std::nullopt, kNow.addSecs(60)));
+    EXPECT_EQ(ledger.record(kCodex, kProfile), (AccountIdentityLedger::Record{b, kNow}));
 }
 
 TEST_F(AccountIdentityLedgerTest, TheFileIsPrettySortedAndOwnerOnly) {

@@ -2,7 +2,8 @@
 """Keeps the product free of members it never calls: every public member
 function and every function declared at namespace level in a header under
 src/ must be called somewhere in src/ other than its own declaration and
-definition, and not only from the tests.
+definition, and not only from the tests. The system's defined vocabulary,
+listed in defined_members.txt, is the exception (see the end of this note).
 
 The cross-reference works on the text with comments, strings and preprocessor
 lines blanked (sizes.blank) and braces matched as sizes.py does. A declaration
@@ -28,7 +29,8 @@ Exempt, and how each is told:
   and end, qHash for Qt's hashes, swap).
 
 Kept whatever calls them: the members listed in defined_members.txt, the
-system's own vocabulary, which the tests must call instead.
+system's own vocabulary, which the tests must call instead; a listed member
+no test calls, or a line that names no declaration, fails the check.
 
 Same-named members of different classes share their uses: a call of any
 Foo::text() counts for Bar::text() too, and a Qt call such as

@@ -168,8 +168,13 @@ TEST(UsageSnapshot, WindowsElapseAtTheirResetTime) {
     UsageSnapshot s = fullSnapshot();
     EXPECT_TRUE(s.isHeadlineWindowElapsed(*s.headlineResetAt));
     EXPECT_FALSE(s.isHeadlineWindowElapsed(s.headlineResetAt->addSecs(-1)));
+    EXPECT_FALSE(s.isWeeklyWindowElapsed(s.weeklyResetAt->addSecs(-1))) << "a second before its reset";
+    EXPECT_TRUE(s.isWeeklyWindowElapsed(*s.weeklyResetAt));
+    EXPECT_TRUE(s.isWeeklyWindowElapsed(s.weeklyResetAt->addDays(1)));
     s.headlineResetAt.reset();
+    s.weeklyResetAt.reset();
     EXPECT_FALSE(s.isHeadlineWindowElapsed(kNow.addYears(10)));
+    EXPECT_FALSE(s.isWeeklyWindowElapsed(kNow.addYears(10)));
     EXPECT_TRUE(s.modelQuotas[0].isWindowElapsed(kNow.addSecs(7200)));
 }
 

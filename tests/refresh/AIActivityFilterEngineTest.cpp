@@ -337,6 +337,27 @@ TEST_F(AIActivityFilterEngineTest, ProviderWithoutRuleTakesOnlyLogFiles) {
               QStringLiteral("Burst qualified (2 events in 2.5s)"));
 }
 
+// evaluateEvent classifies one path and leaves the burst alone.
+TEST_F(AIActivityFilterEngineTest, EvaluatingAnEventClassifiesItWithoutCountingIt) {
+    const struct {
+        const char* file;
+        QByteArray contents;
+        bool ignored, streaming;
+    } rows[] = {{"a.jsonl", "{\"type\":\"assistant\"}\n", false, true},
+                {"u.jsonl", "{\"type\":\"user\",\"content\":\"<command-name>/usage\"}\n", true, false},
+                {"a.LOCK", "", true, false},
+                {"c.jsonl", "no keyword here", false, false}};
+    for (const auto& row : rows) {
+        const QString path =
+            home.write(QStringLiteral(".claude/projects/-w/") + QLatin1String(row.file), row.contents);
+        const ActivityEvaluationResult result = engine.evaluateEvent(path, AIProviderType::claudeCode);
+        EXPECT_EQ(result.isIgnored(), row.ignored) << row.file;
+        EXPECT_EQ(result.isImmediateStreaming(), row.streaming) << row.file;
+    }
+    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, claudeTranscript("x")).reason(),
+              QStringLiteral("Candidate burst accumulating (1/2)"));
+}
+
 TEST_F(AIActivityFilterEngineTest, BurstQualifiesWithinTheWindowAndStartsAgain) {
     const QString path = claudeTranscript("no keyword here");
     auto first = engine.shouldDispatchBurst(AIProviderType::claudeCode, path);

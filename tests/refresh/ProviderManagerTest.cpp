@@ -525,8 +525,8 @@ TEST_F(Manager, ActivityMarksInUseAndSettlesThreeSecondsAfterTheLastSignal) {
     build();
     manager->handleActivity({ActivitySignal{AIProviderType::claudeCode, QStringLiteral("acct")},
                              ActivitySignal{AIProviderType::groq, std::nullopt}}); // groq is not active
-    EXPECT_TRUE(manager->activeInUseProviders().contains(AIProviderType::claudeCode));
-    EXPECT_FALSE(manager->activeInUseProviders().contains(AIProviderType::groq));
+    EXPECT_TRUE(manager->isProviderInUse(AIProviderType::claudeCode));
+    EXPECT_FALSE(manager->isProviderInUse(AIProviderType::groq));
     EXPECT_TRUE(manager->isAccountRunning(AIProviderType::claudeCode, QStringLiteral("acct")));
     ASSERT_TRUE(test::fetchEnded(*manager, AIProviderType::claudeCode));
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1);
@@ -534,10 +534,10 @@ TEST_F(Manager, ActivityMarksInUseAndSettlesThreeSecondsAfterTheLastSignal) {
         timers.advance(1);
         manager->handleActivity({ActivitySignal{AIProviderType::claudeCode, std::nullopt}});
     }
-    EXPECT_TRUE(manager->activeInUseProviders().contains(AIProviderType::claudeCode));
+    EXPECT_TRUE(manager->isProviderInUse(AIProviderType::claudeCode));
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1); // one on-demand refresh per burst start
     timers.advance(3);
-    EXPECT_FALSE(manager->activeInUseProviders().contains(AIProviderType::claudeCode));
+    EXPECT_FALSE(manager->isProviderInUse(AIProviderType::claudeCode));
     EXPECT_FALSE(manager->isAccountRunning(AIProviderType::claudeCode, QStringLiteral("acct")));
     // 8 s after the first on-demand refresh: deferred to the 10 s floor
     timers.advance(2);

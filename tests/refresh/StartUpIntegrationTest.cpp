@@ -77,7 +77,10 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     EXPECT_EQ(shown.headlineRemainingPercentage, 70);
     EXPECT_EQ(shown.weeklyRemainingPercentage, 40);
     EXPECT_EQ(shown.strategyUsed, FetchStrategy::localFileCache);
-    EXPECT_TRUE(manager.accountSnapshots().value(AIProviderType::claudeCode).contains(QStringLiteral("u-1")));
+    // Filed under its account, and only there.
+    EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-1")), shown);
+    EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-2")), std::nullopt);
+    EXPECT_EQ(manager.snapshot(AIProviderType::openAICodex, QStringLiteral("u-1")), std::nullopt);
     EXPECT_TRUE(log.contains(QStringLiteral("Fetching usage for claude")));
     // Every other provider still shows its placeholder.
     EXPECT_TRUE(manager.snapshots().value(AIProviderType::groq).isSimulated());

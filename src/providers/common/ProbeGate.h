@@ -60,6 +60,19 @@ class ProbeGate {
     // A declined call changes nothing.
     Ticket admit(const QString& key, double minimumInterval);
 
+    // Runs the operation when the key is admitted and gives its value; nothing
+    // when declined, and then the operation is not started. The operation runs
+    // on the caller's thread, holding the slot, which is freed on every way out
+    // of it.
+    template <class F>
+    auto withProbe(const QString& key, double minimumInterval, F&& operation)
+        -> std::optional<std::remove_cvref_t<std::invoke_result_t<F&&>>> {
+        static_assert(!std::is_void_v<std::invoke_result_t<F&&>>, "a probe gives what it read");
+        const Ticket ticket = admit(key, minimumInterval);
+        if (!ticket) return std::nullopt;
+        return std::invoke(std::forward<F>(operation));
+    }
+
     // The wall-clock moment the key may next run: its last admitted start plus
     // the interval; nothing when it was never admitted.
     std::optional<QDateTime> nextAllowed(const QString& key, double minimumInterval) const;

@@ -27,6 +27,8 @@ public:
     QString configFolder() const;
     QString configPath() const;
     QString appsConfigPath() const;
+    // Where the usage request goes: the base address and the vendor's path.
+    QString usageEndpoint() const { return endpointString(endpointPath()); }
 
     // GITHUB_TOKEN or COPILOT_TOKEN set (even to ""), or either host file exists.
     bool isDetected() const override;

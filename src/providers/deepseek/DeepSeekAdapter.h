@@ -19,6 +19,9 @@ public:
                              EnvironmentLookup environment = processEnvironment(),
                              const Clock& clock = Clock::system());
 
+    // Where the usage request goes: the base address and the vendor's path.
+    QString balanceEndpoint() const { return endpointString(endpointPath()); }
+
 protected:
     QList<HttpHeader> requestHeaders(const QString& key) const override;
     std::chrono::milliseconds requestTimeout() const override { return std::chrono::seconds(8); }

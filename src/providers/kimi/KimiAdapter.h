@@ -38,6 +38,8 @@ public:
                          QString internationalBaseAddress = QString::fromLatin1(kInternationalBaseAddress),
                          QString codingBaseAddress = QString::fromLatin1(kCodingBaseAddress));
 
+    // Where the usage request goes: the base address and the vendor's path.
+    QString balanceEndpoint() const { return endpointString(endpointPath()); }
     QString internationalBalanceEndpoint() const { return joinAddress(internationalBaseAddress_, endpointPath()); }
     QString codingUsageEndpoint() const;
 

@@ -21,6 +21,10 @@ public:
                                EnvironmentLookup environment = processEnvironment(),
                                const Clock& clock = Clock::system());
 
+    // Where its two requests go: the base address and the vendor's paths.
+    QString creditsEndpoint() const;
+    QString keyEndpoint() const;
+
     UsageSnapshot fetchUsage(bool forceSync) override;
 
 protected:

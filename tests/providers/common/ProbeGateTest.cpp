@@ -107,6 +107,26 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
     EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
 }
 
+TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
+    FakeClock clock;
+    ProbeGate gate(clock);
+    int runs = 0;
+    const auto probe = [&] { return ++runs; };
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 1);
+    clock.advance(120);
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), std::nullopt) << "inside its floor";
+    // While a probe runs, the slot is taken for its own key and every other.
+    const auto inner = gate.withProbe(kAgy, 180, [&] {
+        return gate.withProbe(kAgy, 0, probe) || gate.withProbe(kClaude, 0, probe);
+    });
+    EXPECT_EQ(inner, false);
+    EXPECT_EQ(runs, 1);
+    clock.advance(180);
+    EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 2) << "at exactly its floor";
+    EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
+    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+}
+
 TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
     FakeClock clock;
     ProbeGate gate(clock);
