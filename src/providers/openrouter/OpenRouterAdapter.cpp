@@ -172,7 +172,7 @@ UsageSnapshot OpenRouterAdapter::fetchUsage(bool) {
             if (const auto budget = wholeKeyBudgetFrom(payload(keyResult.get())))
                 return snapshot(folded(std::nullopt, 0, budget, now()));
         }
-        return unavailable(*credits.failure);
+        return unavailable(credits);
     }
     const auto creditsRead = creditsFrom(payload(credits.body));
     const auto budget = keyBudgetFrom(payload(keyResult.get()));
