@@ -141,6 +141,20 @@ TEST_F(Texts, ReasonsInBothLanguages) {
         EXPECT_FALSE(displayText(r).isEmpty());
     }
     EXPECT_FALSE(unavailableReasonFromRawValue(u"RateLimited"));
+    // Every reason, the last one included, is named and explained in both languages.
+    for (int i = 0; i <= static_cast<int>(UsageUnavailableReason::serverOwnerUnknown); ++i) {
+        const auto r = static_cast<UsageUnavailableReason>(i);
+        SCOPED_TRACE(rawValue(r).toStdString());
+        EXPECT_EQ(unavailableReasonFromRawValue(rawValue(r)), r);
+        english();
+        const QString enLabel = displayText(r);
+        const UsageUnavailableNotice en = notice(r);
+        korean();
+        const UsageUnavailableNotice ko = notice(r);
+        EXPECT_FALSE(enLabel.isEmpty() || en.title.isEmpty() || en.detail.isEmpty() || ko.detail.isEmpty());
+        EXPECT_NE(displayText(r), enLabel);
+        EXPECT_NE(ko.title, en.title);
+    }
 }
 
 // A key that is valid but may not read usage says which permission it needs,

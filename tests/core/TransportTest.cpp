@@ -192,6 +192,23 @@ TEST_F(CurlAgainstLoopback, RequestsToOneHostReuseTheirConnectionButNotTheirHead
     EXPECT_EQ(got[1].headers.count("authorization"), 0u);
 }
 
+// An answer says which address it came from, whatever the host was called;
+// no answer says nothing.
+TEST_F(CurlAgainstLoopback, TheAnswerSaysWhichAddressItCameFrom) {
+    server.answer("/ok", {200, "{}", {}});
+    const int port = QUrl(server.baseAddress()).port();
+    const ConnectionEnds loopback{QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.0.1")};
+    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+        SCOPED_TRACE(host.toStdString());
+        UsageRequest r = request("/ok");
+        r.url.setHost(host);
+        EXPECT_EQ(transport.answer(r).connection, loopback);
+    }
+    UsageRequest closed;
+    closed.url = QUrl(QStringLiteral("http://127.0.0.1:1/nothing"));
+    EXPECT_EQ(transport.answer(closed).connection, std::nullopt);
+}
+
 TEST_F(CurlAgainstLoopback, ConnectionRefusedIsANetworkFailure) {
     UsageRequest r;
     r.url = QUrl(QStringLiteral("http://127.0.0.1:1/nothing"));
