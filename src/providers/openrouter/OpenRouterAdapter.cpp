@@ -168,7 +168,7 @@ UsageSnapshot OpenRouterAdapter::fetchUsage(bool) {
     if (credits.failure) {
         // Only management keys may read the account's credits; an ordinary key
         // is refused there but still reads its own budget.
-        if (credits.status == 401 || credits.status == 403) {
+        if (credits.failure == UsageUnavailableReason::authenticationFailed) {
             if (const auto budget = wholeKeyBudgetFrom(payload(keyResult.get())))
                 return snapshot(folded(std::nullopt, 0, budget, now()));
         }
