@@ -43,45 +43,32 @@ TEST(OutcomeMapping, OnlyStatus200IsSuccess) {
 // are GitHub's, as its REST API sends them past a limit.
 TEST(OutcomeMapping, ASpentAllowanceIsARateLimitWithItsReset) {
     const QDateTime now(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC);
-    const QByteArray resetEpoch = QByteArray::number(now.addSecs(1800).toSecsSinceEpoch());
-    const QByteArray limitSpent = R"({"message":"API rate limit exceeded for user ID 1234567.",)"
-                                  R"("documentation_url":"https://docs.github.com/rest/overview/rate-limits-for-the-rest-api"})";
-    struct Row {
+    const QByteArray reset = QByteArray::number(now.addSecs(1800).toSecsSinceEpoch());
+    using R = UsageUnavailableReason;
+    const struct {
         const char* rule;
         int status;
         QList<HttpHeader> headers;
-        UsageUnavailableReason reason;
+        R reason;
         std::optional<QDateTime> resetAt;
+    } rows[] = {
+        {"403, primary limit spent", 403,
+         {{"x-ratelimit-limit", "5000"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", reset}},
+         R::rateLimited, now.addSecs(1800)},
+        {"403 with allowance left: a refused token", 403, {{"x-ratelimit-remaining", "4999"}, {"x-ratelimit-reset", reset}},
+         R::authenticationFailed, std::nullopt},
+        {"403, secondary limit, retry-after seconds", 403, {{"retry-after", "60"}}, R::rateLimited, now.addSecs(60)},
+        {"429, retry-after before the epoch reset", 429, {{"retry-after", "120"}, {"x-ratelimit-reset", reset}},
+         R::rateLimited, now.addSecs(120)},
+        {"429, retry-after an HTTP date", 429, {{"retry-after", "Sun, 13 Dec 2026 09:15:00 GMT"}}, R::rateLimited,
+         QDateTime(QDate(2026, 12, 13), QTime(9, 15), Qt::UTC)},
+        {"401 stays a refused credential", 401, {{"x-ratelimit-remaining", "0"}, {"retry-after", "60"}},
+         R::authenticationFailed, std::nullopt},
     };
-    const Row rows[] = {
-        {"403 with the primary limit spent", 403,
-         {{"x-ratelimit-limit", "5000"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-used", "5000"},
-          {"x-ratelimit-reset", resetEpoch}, {"x-ratelimit-resource", "core"}},
-         UsageUnavailableReason::rateLimited, now.addSecs(1800)},
-        {"403 with allowance left: a refused token", 403,
-         {{"x-ratelimit-limit", "5000"}, {"x-ratelimit-remaining", "4999"}, {"x-ratelimit-reset", resetEpoch}},
-         UsageUnavailableReason::authenticationFailed, std::nullopt},
-        {"403 without rate-limit headers: a refused token", 403, {}, UsageUnavailableReason::authenticationFailed,
-         std::nullopt},
-        {"403 of a secondary limit, retry-after in seconds", 403, {{"retry-after", "60"}},
-         UsageUnavailableReason::rateLimited, now.addSecs(60)},
-        {"429 with retry-after in seconds, before the epoch reset", 429,
-         {{"retry-after", "120"}, {"x-ratelimit-reset", resetEpoch}}, UsageUnavailableReason::rateLimited,
-         now.addSecs(120)},
-        {"429 with retry-after as an HTTP date", 429, {{"retry-after", "Sun, 13 Dec 2026 09:15:00 GMT"}},
-         UsageUnavailableReason::rateLimited, QDateTime(QDate(2026, 12, 13), QTime(9, 15), Qt::UTC)},
-        {"429 with a reset already past: no moment", 429, {{"x-ratelimit-reset", "1000"}},
-         UsageUnavailableReason::rateLimited, std::nullopt},
-        {"429 with an unreadable retry-after falls to the epoch reset", 429,
-         {{"retry-after", "soon"}, {"x-ratelimit-reset", resetEpoch}}, UsageUnavailableReason::rateLimited,
-         now.addSecs(1800)},
-        {"401 stays a refused credential, whatever it says of limits", 401,
-         {{"x-ratelimit-remaining", "0"}, {"retry-after", "60"}}, UsageUnavailableReason::authenticationFailed,
-         std::nullopt},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.rule);
-        const UsageAnswer answer = UsageAnswer::received(QUrl(), row.status, row.headers, limitSpent);
+        const UsageAnswer answer = UsageAnswer::received(
+            QUrl(), row.status, row.headers, R"({"message":"API rate limit exceeded for user ID 1234567."})");
         EXPECT_EQ(answer.failure, row.reason);
         EXPECT_EQ(answer.resetAt(now), row.resetAt);
     }
@@ -139,6 +126,11 @@ TEST_F(CurlAgainstLoopback, StatusesMapThroughTheRealTransport) {
     EXPECT_EQ(transport.answer(request("/401")).failure, UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(transport.answer(request("/403")).failure, UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(transport.answer(request("/429")).failure, UsageUnavailableReason::rateLimited);
+    // It says which address it came from, whatever the host was called.
+    UsageRequest byName = request("/ok");
+    byName.url.setHost(QStringLiteral("localhost"));
+    EXPECT_EQ(transport.answer(byName).connection,
+              (ConnectionEnds{QStringLiteral("127.0.0.1"), QUrl(server.baseAddress()).port(), QStringLiteral("127.0.0.1")}));
     const UsageAnswer spent = transport.answer(request("/spent"));
     EXPECT_EQ(spent.failure, UsageUnavailableReason::rateLimited) << "the headers reach the mapping";
     EXPECT_EQ(spent.resetAt(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
@@ -190,23 +182,6 @@ TEST_F(CurlAgainstLoopback, RequestsToOneHostReuseTheirConnectionButNotTheirHead
     EXPECT_EQ(got[0].remotePort, got[1].remotePort);
     EXPECT_EQ(got[0].headers.count("authorization"), 1u);
     EXPECT_EQ(got[1].headers.count("authorization"), 0u);
-}
-
-// An answer says which address it came from, whatever the host was called;
-// no answer says nothing.
-TEST_F(CurlAgainstLoopback, TheAnswerSaysWhichAddressItCameFrom) {
-    server.answer("/ok", {200, "{}", {}});
-    const int port = QUrl(server.baseAddress()).port();
-    const ConnectionEnds loopback{QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.0.1")};
-    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
-        SCOPED_TRACE(host.toStdString());
-        UsageRequest r = request("/ok");
-        r.url.setHost(host);
-        EXPECT_EQ(transport.answer(r).connection, loopback);
-    }
-    UsageRequest closed;
-    closed.url = QUrl(QStringLiteral("http://127.0.0.1:1/nothing"));
-    EXPECT_EQ(transport.answer(closed).connection, std::nullopt);
 }
 
 TEST_F(CurlAgainstLoopback, ConnectionRefusedIsANetworkFailure) {

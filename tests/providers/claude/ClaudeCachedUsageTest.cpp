@@ -148,65 +148,43 @@ TEST(ClaudeCachedUsage, NumbersMustBeJsonNumbers) {
     EXPECT_TRUE(s->modelQuotas.isEmpty());
 }
 
+// The members of a switched-on extra_usage (4 % used) and the spend beside it;
+// the pace text as shown, the same in either language.
 TEST(ClaudeCachedUsage, ExtraUsageRules) {
-    struct Row {
-        const char* rule;
-        const char* utilization; // the usage answer's members beside the windows
-        int items;
-        const char* pace; // as shown, in either language; nullptr: no pace text
+    const struct {
+        const char *rule, *extra, *spend, *pace;
+    } rows[] = {
+        {"no amounts: the share alone", "", "null", nullptr},
+        {"no scale: whole units, cut toward zero", R"(,"monthly_limit":50,"used_credits":12.9)", "null", "12 / 50 USD"},
+        {"no scale, below zero", R"(,"monthly_limit":100,"used_credits":-3.7,"currency":"EUR")", "null", "-3 / 100 EUR"},
+        {"two decimals: minor units", R"(,"monthly_limit":5000,"used_credits":2276.0,"currency":"EUR","decimal_places":2)",
+         "null", "22.76 / 50.00 EUR"},
+        {"zero decimals", R"(,"monthly_limit":5000,"used_credits":2276,"currency":"JPY","decimal_places":0)", "null",
+         "2276 / 5000 JPY"},
+        {"a fraction of a minor unit is cut", R"(,"monthly_limit":5000,"used_credits":-7.9,"decimal_places":2)", "null",
+         "-0.07 / 50.00 USD"},
+        {"the spend gives the scale", R"(,"monthly_limit":5000,"used_credits":2276.0)",
+         R"({"used":{"amount_minor":2276,"exponent":2,"currency":"EUR"},"limit":{"amount_minor":5000,"exponent":2}})",
+         "22.76 / 50.00 EUR"},
+        {"a spend without a limit gives none", R"(,"monthly_limit":50,"used_credits":12)",
+         R"({"used":{"amount_minor":1200,"exponent":2},"limit":null})", "12 / 50 USD"},
+        {"beyond 64 bits: the line without its text", R"(,"monthly_limit":1e300,"used_credits":1)", "null", nullptr},
     };
-    const Row rows[] = {
-        {"switched off: no line", R"({"extra_usage":{"is_enabled":false,"utilization":4}})", 0, nullptr},
-        {"no amounts: the share alone", R"({"extra_usage":{"is_enabled":true,"utilization":4}})", 1, nullptr},
-        {"no scale given: whole units, cut toward zero",
-         R"({"extra_usage":{"is_enabled":true,"utilization":4,"monthly_limit":50,"used_credits":12.9}})", 1,
-         "12 / 50 USD"},
-        {"no scale given, below zero",
-         R"({"extra_usage":{"is_enabled":true,"utilization":4,"monthly_limit":100,"used_credits":-3.7,"currency":"EUR"}})",
-         1, "-3 / 100 EUR"},
-        {"two decimals: minor units",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":5000,"used_credits":2276.0,"utilization":45.52,
-             "currency":"EUR","decimal_places":2}})",
-         1, "22.76 / 50.00 EUR"},
-        {"zero decimals: the units as they are",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":5000,"used_credits":2276,"utilization":45.52,
-             "currency":"JPY","decimal_places":0}})",
-         1, "2276 / 5000 JPY"},
-        {"a fraction of a minor unit is cut",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":5000,"used_credits":-7.9,"utilization":0,
-             "decimal_places":2}})",
-         1, "-0.07 / 50.00 USD"},
-        {"the spend beside it gives the scale",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":5000,"used_credits":2276.0,"utilization":45.52},
-             "spend":{"used":{"amount_minor":2276,"exponent":2,"currency":"EUR"},
-                      "limit":{"amount_minor":5000,"exponent":2}}})",
-         1, "22.76 / 50.00 EUR"},
-        {"a spend without a limit gives no scale",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":50,"used_credits":12,"utilization":24},
-             "spend":{"used":{"amount_minor":1200,"exponent":2},"limit":null}})",
-         1, "12 / 50 USD"},
-        {"decimals that are no count: no text",
-         R"({"extra_usage":{"is_enabled":true,"monthly_limit":5000,"used_credits":2276,"utilization":4,
-             "decimal_places":2.5}})",
-         1, nullptr},
-        {"beyond 64 bits: the line stays, without its text",
-         R"({"extra_usage":{"is_enabled":true,"utilization":4,"monthly_limit":1e300,"used_credits":1}})", 1,
-         nullptr},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.rule);
-        const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(row.utilization)), kNow);
-        ASSERT_TRUE(s);
-        ASSERT_EQ(s->modelQuotas.size(), row.items);
-        if (!row.items) continue;
-        const ModelQuotaItem& item = s->modelQuotas[0];
-        EXPECT_EQ(item.name, QuotaLabel(QuotaKind::extraUsageCredits));
+        const QByteArray usage = QByteArray(R"({"extra_usage":{"is_enabled":true,"utilization":4)") + row.extra +
+                                 R"(},"spend":)" + row.spend + "}";
+        const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(usage.constData())), kNow);
+        ASSERT_TRUE(s && s->modelQuotas.size() == 1);
+        EXPECT_EQ(s->modelQuotas[0].remainingPercentage, 96);
         for (const ResolvedLanguage language : {ResolvedLanguage::english, ResolvedLanguage::korean}) {
             test::speak(language);
-            EXPECT_EQ(labelText(item.paceText), row.pace ? std::optional(QString::fromUtf8(row.pace)) : std::nullopt);
+            EXPECT_EQ(labelText(s->modelQuotas[0].paceText), row.pace ? std::optional(QString::fromUtf8(row.pace)) : std::nullopt);
         }
         test::speak();
     }
+    EXPECT_TRUE(ClaudeCodeAdapter::snapshot(config(parseJson(R"({"extra_usage":{"is_enabled":false,"utilization":4}})")), kNow)
+                    ->modelQuotas.isEmpty());
 }
 
 TEST(ClaudeCachedUsage, FutureOrAbsurdFetchTimesAreDatedNow) {

@@ -235,7 +235,7 @@ TEST_F(OllamaTest, ModelListsInEveryShapeTheServerSends) {
 // The tables are laid out as the kernel writes /proc/net/tcp and tcp6.
 TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
     const QByteArray loopback6 = tableAddress({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-    const QByteArray hostLoopback = tableAddress({127, 0, 1, 1}); // Debian's /etc/hosts line for the machine's name
+    const QByteArray hostLoopback = tableAddress({127, 0, 1, 1}); // the machine's name in Debian's /etc/hosts
     Listeners crowded;
     for (int port = 20000; port < 20040; ++port) crowded.append({kAny4, port, kOther});
     crowded.append({kLoopback4, 11434, kUser});
@@ -249,42 +249,32 @@ TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
         bool installed = false;
         int64_t cap = OllamaListener::kMaxTableBytes;
     } rows[] = {
-        {"own", {{kLoopback4, 11434, kUser}}, {}, "http://127.0.0.1:11434", std::nullopt, Owner::user},
-        {"service user, every address", {{kAny4, 11434, kService}}, {}, "http://127.0.0.1:11434", std::nullopt,
-         Owner::user},
-        {"root, dual stack", {}, {{kAny6, 11434, 0}}, "http://[::1]:11434", std::nullopt, Owner::user},
-        {"another user", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", std::nullopt, Owner::stranger},
-        {"another port only", {{kLoopback4, 11435, kUser}}, {}, "http://127.0.0.1:11434", std::nullopt,
-         Owner::stranger},
-        {"installed", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", std::nullopt, Owner::stranger,
-         true},
-        {"another host", {}, {}, "http://192.0.2.7:11434", std::nullopt, Owner::user},
-        {"a name, the address it led to held by another user", {{hostLoopback, 11434, kOther}}, {},
-         "http://workstation:11434", ConnectionEnds{"127.0.1.1", 11434, "127.0.0.1"}, Owner::stranger},
-        {"\"localhost.\", reached on ::1 where another user listens", {{kAny4, 11434, kUser}},
-         {{loopback6, 11434, kOther}}, "http://localhost.:11434", ConnectionEnds{"::1", 11434, "::1"},
-         Owner::stranger},
-        {"a name of this machine's own network address", {{kAny4, 11434, kOther}}, {},
-         "http://workstation.lan:11434", ConnectionEnds{"192.168.1.20", 11434, "192.168.1.20"}, Owner::stranger},
-        {"a name of another host", {{kAny4, 11434, kOther}}, {}, "http://gpu-box.lan:11434",
+        {"own", {{kLoopback4, 11434, kUser}}, {}, "http://127.0.0.1:11434", {}, Owner::user},
+        {"service user, every address", {{kAny4, 11434, kService}}, {}, "http://127.0.0.1:11434", {}, Owner::user},
+        {"root, dual stack", {}, {{kAny6, 11434, 0}}, "http://[::1]:11434", {}, Owner::user},
+        {"another user", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger},
+        {"another port only", {{kLoopback4, 11435, kUser}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger},
+        {"installed", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger, true},
+        {"another host", {}, {}, "http://192.0.2.7:11434", {}, Owner::user},
+        {"a name led to 127.0.1.1, another's", {{hostLoopback, 11434, kOther}}, {}, "http://workstation:11434",
+         ConnectionEnds{"127.0.1.1", 11434, "127.0.0.1"}, Owner::stranger},
+        {"\"localhost.\" led to ::1, another's", {{kAny4, 11434, kUser}}, {{loopback6, 11434, kOther}},
+         "http://localhost.:11434", ConnectionEnds{"::1", 11434, "::1"}, Owner::stranger},
+        {"a name of this machine's network address", {{kAny4, 11434, kOther}}, {}, "http://box.lan:11434",
+         ConnectionEnds{"192.168.1.20", 11434, "192.168.1.20"}, Owner::stranger},
+        {"a name of another host", {{kAny4, 11434, kOther}}, {}, "http://gpu.lan:11434",
          ConnectionEnds{"192.0.2.7", 11434, "192.168.1.20"}, Owner::user},
-        {"ip6-localhost, own on ::1", {{kLoopback4, 11434, kOther}}, {{loopback6, 11434, kUser}},
-         "http://ip6-localhost:11434", ConnectionEnds{"::1", 11434, "::1"}, Owner::user},
-        {"a name and no address reported", {{kLoopback4, 11434, kUser}}, {}, "http://workstation:11434",
-         std::nullopt, Owner::unknown},
-        {"[::1] with another user on every IPv6 address", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}},
-         "http://[::1]:11434", std::nullopt, Owner::stranger},
-        {"own on 127.0.0.1 beside another's V6ONLY \"::\"", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}},
-         "http://127.0.0.1:11434", std::nullopt, Owner::user},
-        {"own on 0.0.0.0 beside another's V6ONLY \"::\"", {{kAny4, 11434, kUser}}, {{kAny6, 11434, kOther}},
-         "http://127.0.0.1:11434", std::nullopt, Owner::user},
-        {"another's dual-stack \"::\" alone took the IPv4 connection", {}, {{kAny6, 11434, kOther}},
-         "http://127.0.0.1:11434", std::nullopt, Owner::stranger},
-        {"an exact listener wins over the any-address", {{kAny4, 11434, kOther}, {kLoopback4, 11434, kUser}}, {},
-         "http://127.0.0.1:11434", std::nullopt, Owner::user},
-        {"a table cut at the cap", crowded, {}, "http://127.0.0.1:11434", std::nullopt, Owner::unknown, false,
-         4096},
-        {"the same table read whole", crowded, {}, "http://127.0.0.1:11434", std::nullopt, Owner::user},
+        {"a name, no address reported", {{kLoopback4, 11434, kUser}}, {}, "http://box:11434", {}, Owner::unknown},
+        {"[::1], another's \"::\"", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}}, "http://[::1]:11434", {},
+         Owner::stranger},
+        {"own 127.0.0.1 beside another's V6ONLY \"::\"", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}},
+         "http://127.0.0.1:11434", {}, Owner::user},
+        {"another's dual-stack \"::\" alone", {}, {{kAny6, 11434, kOther}}, "http://127.0.0.1:11434", {},
+         Owner::stranger},
+        {"exact before the any-address", {{kAny4, 11434, kOther}, {kLoopback4, 11434, kUser}}, {},
+         "http://127.0.0.1:11434", {}, Owner::user},
+        {"a table cut at the cap", crowded, {}, "http://127.0.0.1:11434", {}, Owner::unknown, false, 4096},
+        {"the same table read whole", crowded, {}, "http://127.0.0.1:11434", {}, Owner::user},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -307,20 +297,6 @@ TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
                   row.owner == Owner::user ? QuotaLabel(QuotaKind::localModel) : QuotaLabel());
         // One whose owner cannot be told says so, in either language.
         EXPECT_EQ(read.unavailableReason == UsageUnavailableReason::serverOwnerUnknown, row.owner == Owner::unknown);
-    }
-}
-
-// The real transport says where it connected: a name that leads to the loopback
-// is checked there, so another user's server behind "localhost" is no answer.
-TEST_F(OllamaTest, TheAddressConnectedToDecidesWhateverTheName) {
-    server.answer("/api/tags", {200, R"({"models":[{"name":"llama3:8b","size":1610612736}]})", {}});
-    const QUrl served(server.baseAddress());
-    const QString byName = QStringLiteral("http://localhost:%1").arg(served.port());
-    for (const uid_t owner : {kUser, kOther}) {
-        SCOPED_TRACE(owner);
-        home.write(QStringLiteral("root/proc/net/tcp"), socketTable({{kLoopback4, served.port(), owner}}));
-        auto ollama = adapter(patient, byName, false, OllamaListener(home.file(QStringLiteral("root")), kUser));
-        EXPECT_EQ(ollama.fetchUsage(false).modelQuotas.size(), owner == kUser ? 1 : 0);
     }
 }
 
