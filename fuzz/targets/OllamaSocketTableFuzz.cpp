@@ -18,7 +18,8 @@ METERIX_FUZZ_TARGET(ollama_socket_table) {
         for (const OllamaListener::Socket& s : OllamaListener::listeningSockets(table))
             METERIX_FUZZ_CHECK(s.port >= 0 && s.port <= 65535);
 
-    if (!fuzz::writeFile(QStringLiteral("sockets/proc/net/tcp"), tcp, QStringLiteral("sockets")) ||
+    // Both files are written anew each time: nothing else is in the folder to clear.
+    if (!fuzz::writeFile(QStringLiteral("sockets/proc/net/tcp"), tcp) ||
         !fuzz::writeFile(QStringLiteral("sockets/proc/net/tcp6"), tcp6))
         return;
     constexpr int64_t cap = 4096;
