@@ -31,8 +31,15 @@ for signal in HUP QUIT; do
 done
 start_app
 wait_for "$hang" bar_mapped || fail "SIGUSR1 after SIGTERM: the bar never showed"
+# Once the start's refresh is over, the quit returns from main (with a fetch
+# still running it would end the process at once) and passes through the
+# moments after the relay's end.
+wait_for "$hang" claude_shown || fail "SIGUSR1 after SIGTERM: no Claude Code reading on the bar"
 terminate_app
-while app_running; do kill -USR1 "$app_pid" 2>/dev/null || true; done
+# As fast as the shell can send them: nothing but builtins between two.
+while read -r _ _ state _ < "/proc/$app_pid/stat" && [ "$state" != Z ]; do
+    kill -USR1 "$app_pid" 2>/dev/null || true
+done 2>/dev/null
 app_ended "SIGTERM followed by SIGUSR1 until the end"
 [ ! -e "$home/run/meterix.lock" ] || fail "SIGUSR1 after SIGTERM: the single-instance lock was left behind"
 [ ! -e "$home/run/meterix.sock" ] || fail "SIGUSR1 after SIGTERM: the single-instance socket was left behind"
