@@ -90,6 +90,8 @@ for lang in english korean; do
         in_sight $box || { "$grab" "$out/reach-$screen_size-$lang-out-of-sight.png";
             fail "$lang: Tab $i focused \"$name\" at $box, outside the panel's visible part ($view_left $view_top $view_right $view_bottom)"; }
         names+=("$name")
+        # The list at its end, the last command focused.
+        if [[ "$name" =~ $quit ]]; then "$grab" "$out/reach-$screen_size-$lang-end.png" || fail "no screenshot"; fi
     done
     count=${#names[@]}
     [ "$count" -ge 18 ] || fail "$lang: Tab reached only $count controls: ${names[*]}"
@@ -98,13 +100,13 @@ for lang in english korean; do
         p=("$refresh" "$settings" "$about" "$quit")
         [[ "${last4[$k]}" =~ ${p[$k]} ]] || fail "$lang: the commands are not the last four Tab reaches, in order: ${names[*]}"
     done
-    "$grab" "$out/reach-$screen_size-$lang-end.png" || fail "no screenshot"
     if [ $commands_in_sight = no ]; then
         # The list scrolled to its end: the thumb's strip along the card's
-        # right edge, under the title bar, is drawn otherwise than at the top.
+        # right edge, under the title bar, where nothing else is drawn, shows
+        # it moved well down from where it stood at first.
         strip=$("$diff" "$out/reach-$screen_size-$lang-overview.png" "$out/reach-$screen_size-$lang-end.png" \
             $((view_right - 6)) "$view_top" 5 $((view_bottom - view_top)))
-        [ "$strip" -gt 0 ] || fail "$lang: the commands lie out of sight and no thumb says the list scrolls"
+        [ "$strip" -ge 20 ] || fail "$lang: the commands lie out of sight and no thumb says the list scrolls ($strip %)"
         echo "$lang: commands below the edge at first; the thumb moved ($strip % of its strip)"
     fi
 
@@ -133,7 +135,7 @@ for lang in english korean; do
     visible_part
     in_sight $box || fail "$lang: \"$failed\" is at $box, outside the panel's visible part"
     "$grab" "$out/reach-$screen_size-$lang-link.png" || fail "no screenshot"
-    echo "$lang: $count controls in sight by Tab; \"$failed\" at $box"
+    echo "$lang: ${#names[@]} controls in sight by Tab; \"$failed\" at $box"
     stop_app
 done
 echo "PASS: the panel within reach on $screen_size; screenshots in $out"
