@@ -115,7 +115,7 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     connect(context_.navigator, &MenuBarNavigator::screenChanged, this, [this](const MenuBarScreen&, bool animated) {
         scrolledBefore_ = scroll_->verticalScrollBar()->value();
         if (animated) {
-            tracker_.hold();
+            tracker_.hold(hangs_);
         } else if (const auto released = tracker_.release()) {
             scrollHeight_.setTarget(*released, isVisible());
         }

@@ -8,13 +8,16 @@ namespace meterix {
 std::optional<double> StackHeightTracker::accept(double measured) {
     if (!std::isfinite(measured) || !(measured > 0)) return std::nullopt;
     latest_ = measured;
-    if (held_) return std::nullopt;
+    if (held_ && !(mayGrow_ && measured > stackHeight_ + tolerance)) return std::nullopt;
     if (std::abs(measured - stackHeight_) <= tolerance) return std::nullopt;
     stackHeight_ = measured;
     return measured;
 }
 
-void StackHeightTracker::hold() { held_ = stackHeight_ > 0; }
+void StackHeightTracker::hold(bool mayGrow) {
+    held_ = stackHeight_ > 0;
+    mayGrow_ = mayGrow;
+}
 
 std::optional<double> StackHeightTracker::release() {
     if (!held_) return std::nullopt;

@@ -111,10 +111,11 @@ TEST_F(PopoverViewTest, ScrollHeightFollowsTheScreenWithinBounds) {
 }
 
 // While the panel is open, a move to another screen holds the scrolling
-// area's height, whatever the new screen measures; the panel opening anew on
-// the overview follows what was measured meanwhile.
+// area's height: never less, and more only where the panel may grow (hanging
+// from its top); the panel opening anew on the overview follows what was
+// measured meanwhile.
 TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
-    enum Step { measure, hold, release };
+    enum Step { measure, hold, holdGrowing, release };
     struct Row {
         Step step;
         double measured; // for a measurement
@@ -132,26 +133,36 @@ TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
         {release, 0, std::nullopt},    // nothing new measured: nothing to take
         {release, 0, std::nullopt},    // no hold to end
         {measure, 240, 240},           // measurements follow again
+        {holdGrowing, 0, std::nullopt}, // a panel that hangs from its top
+        {measure, 200, std::nullopt},  // shorter: held
+        {measure, 400, 400},           // taller: it grows
+        {measure, 400.3, std::nullopt},
+        {measure, 300, std::nullopt},  // and holds that
+        {release, 0, 300},
     };
     StackHeightTracker t;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.measured);
         std::optional<double> taken;
         if (r.step == measure) taken = t.accept(r.measured);
-        if (r.step == hold) t.hold();
+        if (r.step == hold || r.step == holdGrowing) t.hold(r.step == holdGrowing);
         if (r.step == release) taken = t.release();
         EXPECT_EQ(taken, r.taken);
     }
 }
 
-// Opening a screen from a short overview or a tall one leaves the panel's
-// frame as it was, the new screen scrolling inside it with its thumb shown
-// when it goes on below; the panel opening anew sizes to its overview.
+// Opening a screen from a short overview or a tall one never shrinks the
+// panel; standing on its bottom edge it keeps its frame whole, the new screen
+// scrolling inside it with its thumb shown when it goes on below. The panel
+// opening anew sizes to its overview.
 TEST_F(PopoverViewTest, OpeningAScreenKeepsThePanelsSize) {
-    for (const QList<AIProviderType>& active : {QList<AIProviderType>{P::claudeCode}, allProviderTypes()}) {
+    for (const auto& [active, hangs] : {std::pair{QList<AIProviderType>{P::claudeCode}, false},
+                                        std::pair{QList<AIProviderType>{P::claudeCode}, true},
+                                        std::pair{allProviderTypes(), false}}) {
         MenuBarNavigator nav;
         MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
         view.setState(stateOf(active, {measured(P::claudeCode, 70)}));
+        view.setHangs(hangs);
         view.show();
         // Sprung to the overview, as far as the area may grow.
         const auto rested = [&] {
@@ -164,14 +175,18 @@ TEST_F(PopoverViewTest, OpeningAScreenKeepsThePanelsSize) {
         ASSERT_TRUE(thumb);
         for (const MenuBarScreen& screen : {MenuBarScreen::providerDetail(P::claudeCode), MenuBarScreen::settings(),
                                             MenuBarScreen::overview()}) {
-            SCOPED_TRACE(test::screenName(screen).toStdString() + " from " + std::to_string(active.size()));
+            SCOPED_TRACE(test::screenName(screen).toStdString() + " from " + std::to_string(active.size()) +
+                         (hangs ? " hanging" : " standing"));
+            const double before = view.contentSize().height();
             screen.isOverview() ? nav.popToRoot() : nav.push(screen);
-            bool resized = false;
+            bool shrunk = false, resized = false;
             ASSERT_TRUE(test::waitUntil([&] {
+                shrunk |= view.contentSize().height() < before;
                 resized |= view.contentSize() != overview;
                 return !test::stackOf(view)->isSliding();
             }));
-            EXPECT_FALSE(resized);
+            EXPECT_FALSE(shrunk);
+            if (!hangs) EXPECT_FALSE(resized);
             const double needs = test::stackOf(view)->measuredHeight() + 2 * MenuBarPopoverView::stackInsetV;
             EXPECT_EQ(thumb->isVisible(), needs > view.scrollHeight() + 0.5);
         }
