@@ -127,6 +127,8 @@ UsageUnavailableNotice notice(UsageUnavailableReason r, AIProviderType provider,
     const ProviderDescriptor& p = ProviderCatalogue::of(provider);
     if (r == UsageUnavailableReason::notConfigured && p.setupNotice)
         if (auto n = p.setupNotice(p, lookup)) return *n;
+    if (r == UsageUnavailableReason::clientNotFound && p.clientMissingNotice)
+        if (auto n = p.clientMissingNotice(p, lookup)) return *n;
     if (r == UsageUnavailableReason::clientNotFound)
         return made(L10n::guidanceHeaderClient(), L10n::guidanceTitleClientNotFound(displayName(provider)),
                     L10n::guidanceDetailClientNotFound(clientCommand(p)));

@@ -232,9 +232,11 @@ UsageSnapshot OllamaAdapter::fetchUsage(bool) {
 }
 
 UsageSnapshot OllamaAdapter::fallbackSnapshot() const {
-    // A server that does not answer has no models to show, installed or not:
-    // the reading says so and names the address it asked.
-    UsageSnapshot s = UsageSnapshot::unavailable(AIProviderType::ollama, UsageUnavailableReason::notConfigured,
+    // A server that does not answer has no models to show: the reading names
+    // the address it asked, and tells a stopped server from no Ollama at all.
+    UsageSnapshot s = UsageSnapshot::unavailable(AIProviderType::ollama,
+                                                 isDetected() ? UsageUnavailableReason::notConfigured
+                                                              : UsageUnavailableReason::clientNotFound,
                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                  clock_.now());
     s.setupLookup.address = baseAddress_;

@@ -77,11 +77,13 @@ protected:
         }
         return OllamaAdapter(transport, std::move(base), runner, Clock::system(), *listener);
     }
-    // A server that does not answer: no figure, and the address that was asked.
-    static void expectOffline(const UsageSnapshot& s, const QString& address) {
+    // A server that does not answer: no figure, and the address that was
+    // asked; a stopped server where the program is installed, else no Ollama.
+    static void expectOffline(const UsageSnapshot& s, const QString& address, bool installed) {
         EXPECT_TRUE(s.modelQuotas.isEmpty());
         EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-        EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::notConfigured);
+        EXPECT_EQ(s.unavailableReason, installed ? UsageUnavailableReason::notConfigured
+                                                 : UsageUnavailableReason::clientNotFound);
         EXPECT_EQ(s.setupLookup.address, address);
     }
 
@@ -120,7 +122,7 @@ TEST_F(OllamaTest, AnAnswerWithoutAReadableListShowsTheServiceReady) {
 TEST_F(OllamaTest, AFailingServerShowsNoFigureAndTheAddressItAsked) {
     server.answer("/api/tags", {500, "{}", {}});
     auto running = adapter(CurlTransport::shared(), server.baseAddress());
-    expectOffline(running.fetchUsage(false), server.baseAddress());
+    expectOffline(running.fetchUsage(false), server.baseAddress(), false);
     EXPECT_FALSE(running.checkAvailability());
 
     FakeTransport down;
@@ -128,11 +130,11 @@ TEST_F(OllamaTest, AFailingServerShowsNoFigureAndTheAddressItAsked) {
     const QString closed = QStringLiteral("http://127.0.0.1:9");
     auto absent = adapter(down, closed);
     EXPECT_FALSE(absent.checkAvailability());
-    expectOffline(absent.fetchUsage(false), closed);
+    expectOffline(absent.fetchUsage(false), closed, false);
     // Installed and stopped: still no figure, however available it counts.
     auto installed = adapter(down, closed, true);
     EXPECT_TRUE(installed.checkAvailability());
-    expectOffline(installed.fetchUsage(false), closed);
+    expectOffline(installed.fetchUsage(false), closed, true);
 }
 
 // The server program counts as installed wherever claude and agy would be
