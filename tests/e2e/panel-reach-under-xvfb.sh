@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # End to end: the panel of the real app with every provider on the bar, on a
 # screen of the size given, used by keyboard alone and read as a screen reader
-# reads it, in English and in Korean. Opened by a second start, the overview
+# reads it, in English and in Korean. In English it opens from the icon of a
+# tray at the bottom of the screen and stands on it; in Korean, opened by a
+# second start without a tray, it hangs from the top. Either way the overview
 # shows its commands, or the thumb that tells it scrolls (the strip it runs in
 # changes as the list scrolls to its end). Tab goes through every control in
 # order, the commands last, and each one focused lies wholly in the panel's
 # visible part (under its title bar, inside its card and the screen). Opening
-# DeepSeek's screen leaves the panel's frame where it was; there, with no
+# DeepSeek's screen (shorter than the overview) leaves the panel's frame where
+# it was; there, with no
 # browser to be found, "Plan usage dashboard" says in its own row, in sight,
 # that the link could not be opened. Screenshots in the output folder.
 #
@@ -56,10 +59,24 @@ for lang in english korean; do
         refresh='^(모두 새로 고침|새로 고침 중\.\.\.)$' settings='^설정\.\.\.$' about='^Meterix 정보' quit='^Meterix 종료$'
         deepseek='^DeepSeek, ' dashboard='^요금제 사용량 대시보드$' failed='링크를 열지 못했습니다'
     fi
+    if [ $lang = english ]; then
+        trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
+        tray_pid=$!
+        pids+=("$tray_pid")
+        wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+    fi
     start_app PATH="$home/no-browser"
     wait_for "$hang" bar_mapped || fail "$lang: the bar never showed"
-    run_app PATH="$home/no-browser" > "$home/second.log" 2>&1 || fail "$lang: the second start failed: $(cat "$home/second.log")"
-    wait_for "$hang" panel_open || fail "$lang: a second start did not open the panel"
+    if [ $lang = english ]; then
+        tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+        wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
+        read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}')")"
+        xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+        wait_for "$hang" panel_open || fail "$lang: a click on the tray icon did not open the panel"
+    else
+        run_app PATH="$home/no-browser" > "$home/second.log" 2>&1 || fail "$lang: the second start failed: $(cat "$home/second.log")"
+        wait_for "$hang" panel_open || fail "$lang: a second start did not open the panel"
+    fi
     settle panel_geometry || fail "$lang: the panel never came to rest"
     sleep 0.5 # the fade
     visible_part
@@ -135,7 +152,12 @@ for lang in english korean; do
     visible_part
     in_sight $box || fail "$lang: \"$failed\" is at $box, outside the panel's visible part"
     "$grab" "$out/reach-$screen_size-$lang-link.png" || fail "no screenshot"
-    echo "$lang: ${#names[@]} controls in sight by Tab; \"$failed\" at $box"
+    echo "$lang: ${#names[@]} controls in sight by Tab; \"$failed\" at $box; the panel at $before throughout"
     stop_app
+    if [ $lang = english ]; then
+        kill -9 "$tray_pid"
+        wait "$tray_pid" 2>/dev/null || true
+        wait_for "$hang" sh -c '! xwininfo -root -tree | grep -q trayer'
+    fi
 done
 echo "PASS: the panel within reach on $screen_size; screenshots in $out"
