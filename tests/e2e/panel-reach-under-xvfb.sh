@@ -30,13 +30,24 @@ every=$(printf '\\"%s\\",' claude codex agy cursor copilot deepseek openrouter g
     windsurf zed)
 read_texts() { "$texts" Meterix > "$out/$1.txt" 2> "$home/texts.log" || fail "the app could not be read: $(cat "$home/texts.log")"; }
 panel_geometry() { geometry_of "$(panel_window)"; }
-settle() { local last= now; same() { now=$("$@"); [ "$now" = "$last" ] || { last=$now; return 1; }; }; wait_for "$hang" same "$@"; }
 # The panel's visible part that its screens show in: inside the card (18 px
 # within the window) and the screen, below the title bar (at least 48 px).
 visible_part() {
     local x y w h; read -r x y w h <<< "$(panel_geometry)"
     view_left=$(( x + 18 > 0 ? x + 18 : 0 )) view_right=$(( x + w - 18 < screen_w ? x + w - 18 : screen_w ))
     view_top=$(( (y + 18 > 0 ? y + 18 : 0) + 48 )) view_bottom=$(( y + h - 18 < screen_h ? y + h - 18 : screen_h ))
+}
+# at_rest <shot>: two grabs in a row agree over the panel's window (its fade,
+# slide and springs are over); the last is kept as <shot>.
+at_rest() {
+    local x y w h; read -r x y w h <<< "$(panel_geometry)"
+    "$grab" "$home/now.png" || return 1
+    if [ -f "$home/last.png" ] && [ "$("$diff" "$home/last.png" "$home/now.png" "$x" "$y" "$w" "$h")" = 0 ]; then
+        mv "$home/now.png" "$1" && rm -f "$home/last.png"
+        return 0
+    fi
+    mv "$home/now.png" "$home/last.png"
+    return 1
 }
 # in_sight <x y w h>: the box lies wholly in the visible part.
 in_sight() {
@@ -77,10 +88,8 @@ for lang in english korean; do
         run_app PATH="$home/no-browser" > "$home/second.log" 2>&1 || fail "$lang: the second start failed: $(cat "$home/second.log")"
         wait_for "$hang" panel_open || fail "$lang: a second start did not open the panel"
     fi
-    settle panel_geometry || fail "$lang: the panel never came to rest"
-    sleep 0.5 # the fade
+    wait_for "$hang" at_rest "$out/reach-$screen_size-$lang-overview.png" || fail "$lang: the panel never came to rest"
     visible_part
-    "$grab" "$out/reach-$screen_size-$lang-overview.png" || fail "no screenshot"
     read_texts "$lang-overview"
 
     # The commands in sight, or the thumb that says the list goes on.
@@ -136,8 +145,7 @@ for lang in english korean; do
     xdotool key Return
     opened() { read_texts "$lang-deepseek"; grep -qE 'DeepSeek (screen|화면)' "$out/$lang-deepseek.txt"; }
     wait_for "$hang" opened || fail "$lang: DeepSeek's screen did not open"
-    sleep 0.6 # the slide
-    settle panel_geometry
+    wait_for "$hang" at_rest "$out/reach-$screen_size-$lang-deepseek.png" || fail "$lang: DeepSeek's screen never came to rest"
     [ "$(panel_geometry)" = "$before" ] || fail "$lang: opening DeepSeek's screen moved the panel from $before to $(panel_geometry)"
     # Tab to the dashboard row and press it: no browser to open it with.
     tabs=0
