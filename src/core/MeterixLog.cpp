@@ -1,5 +1,8 @@
 #include "core/MeterixLog.h"
 
+#include "core/MaskedEmail.h"
+#include "core/PathContainment.h"
+
 #include <atomic>
 
 namespace meterix {
@@ -25,6 +28,16 @@ bool privateValuesAskedFor(const QString& environmentValue) { return environment
 QString priv(const QString& value) {
     if (showsPrivateValues()) return value;
     return QStringLiteral("<private>");
+}
+
+QString privPath(const QString& path, const QString& home) {
+    if (showsPrivateValues()) return path;
+    QString folder = home;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QString shown = path;
+    if (!folder.isEmpty() && isSameOrInsideFolder(path, folder)) shown = QLatin1Char('~') + path.mid(folder.size());
+    return maskEmailAddresses(shown);
 }
 
 } // namespace MeterixLog

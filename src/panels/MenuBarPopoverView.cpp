@@ -186,16 +186,17 @@ QString MenuBarPopoverView::statusSummary(const PresentedState& state, const Con
                                           const Clock& clock) {
     if (state.isRefreshing) return L10n::updating().text();
     if (state.activeProviders.isEmpty()) return L10n::noProvidersConnected().text();
-    if (connected.providers.isEmpty()) return L10n::nothingReadYet().text();
+    const QList<AIProviderType> providers = connected.providers();
+    if (providers.isEmpty()) return L10n::nothingReadYet().text();
     // The time told is that of a reading, never a placeholder's.
     std::optional<QDateTime> newest;
-    for (AIProviderType p : connected.providers) {
+    for (AIProviderType p : providers) {
         const auto it = state.snapshots.constFind(p);
         if (it == state.snapshots.constEnd() || !countsAsConnected(*it)) continue;
         if (it->lastUpdated.isValid() && (!newest || it->lastUpdated > *newest)) newest = it->lastUpdated;
     }
     const QString time = newest ? relativeUpdateText(*newest, clock) : L10n::waiting().text();
-    return L10n::connectedCount(connected.providers.size(), time).text();
+    return L10n::connectedCount(providers.size(), time).text();
 }
 
 void MenuBarPopoverView::setState(PresentedState state) {

@@ -146,7 +146,7 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
 
 void MenuBarProviderDetailScreen::apply(const ProviderDetailModel& m) {
     const UsageSnapshot& s = m.snapshot();
-    header()->setTrailingText(relativeUpdateText(s.capturedAt, *context_.clock));
+    header()->setTrailingText(m.updatedText());
     // A reading without a figure has no tier: its tile is grey, as on the card.
     tile_->setColors(missingFigureReason(s) ? missingFigureTileColors() : toQColors(s.gradientColors()));
     title_->setText(m.headerTitle());

@@ -1,5 +1,6 @@
 #include "accounts/AccountSQLiteReader.h"
 
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 using namespace meterix;
@@ -140,5 +142,75 @@ TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
         EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.value.has_value());
         EXPECT_EQ(read.values.value(QStringLiteral("k")).left(64), row.value.value_or(QString()));
         EXPECT_LE(read.steps, limits.steps);
+    }
+}
+
+namespace {
+// Moves a millisecond each time it is read, so a read's time on it is how
+// often the read looked at it, whatever the machine's speed.
+class SteppingClock final : public Clock {
+  public:
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms_, Qt::UTC); }
+    std::chrono::steady_clock::time_point monotonicNow() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(++ms_));
+    }
+
+  private:
+    mutable std::atomic<qint64> ms_{0};
+};
+} // namespace
+
+// One function call is one step of SQLite's: a generated column calling instr,
+// replace or trim on texts its expression makes a megabyte long would run for
+// hours inside a single step. Such a table is refused before any row is read,
+// a table that takes too long to search is given up once its time is spent,
+// and each says why.
+TEST(AccountSQLiteReader, EndsWithinItsTimeBudgetHoweverTheTableIsBuilt) {
+    using Ending = AccountSQLiteReader::Ending;
+    const AccountSQLiteReader::Limits limits{.steps = 100'000'000, .time = std::chrono::milliseconds(50)};
+    const struct {
+        const char* what;
+        const char* sql;
+        Ending ending;
+        const char* logged; // in the reason, or nothing
+    } rows[] = {
+        {"a value computed by instr on megabyte texts",
+         // Added after the row, so that making the file computes nothing either.
+         "CREATE TABLE ItemTable (key TEXT); INSERT INTO ItemTable (key) VALUES ('k'); ALTER TABLE ItemTable ADD "
+         "COLUMN value TEXT AS (instr(hex(zeroblob(500000)) || 'x', hex(zeroblob(250000)) || 'y'));",
+         Ending::computedColumns, "generated columns"},
+        {"a key computed by trim", "CREATE TABLE ItemTable (value TEXT, key TEXT AS (trim(value || "
+                                   "hex(zeroblob(500000)), '0')));"
+                                   "INSERT INTO ItemTable (value) VALUES ('k');",
+         Ending::computedColumns, "generated columns"},
+        {"a stored column computed by replace", "CREATE TABLE ItemTable (key TEXT, value TEXT, "
+                                                "shown TEXT AS (replace(value, 'a', 'b')) STORED);"
+                                                "INSERT INTO ItemTable (key, value) VALUES ('k', 'a');",
+         Ending::computedColumns, "generated columns"},
+        {"a table searched past the time", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
+                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
+                                           " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
+                                           "INSERT INTO ItemTable VALUES ('k', 'last');",
+         Ending::outOfTime, "longer than 50 ms"},
+        {"a plain table", "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
+                          "INSERT INTO ItemTable VALUES ('k', 'kim@example.com');",
+         Ending::read, nullptr},
+    };
+    TempHome home;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = home.file(QString::fromLatin1(row.what) + QStringLiteral(".vscdb"));
+        makeDatabase(path, row.sql);
+        const SteppingClock clock;
+        test::LogCapture log("com.meterix.accounts");
+        const AccountSQLiteReader::Read read =
+            AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits, clock);
+        EXPECT_EQ(read.ending, row.ending);
+        EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.ending == Ending::read);
+        EXPECT_LE(read.took, limits.time + std::chrono::milliseconds(1));
+        if (row.logged)
+            EXPECT_EQ(log.messages().filter(QString::fromLatin1(row.logged)).size(), 1) << log.messages().join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(log.messages().isEmpty());
     }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace meterix {
 namespace {
 
@@ -15,11 +18,24 @@ void setDisposition(int signal, void (*handler)(int)) {
 
 void libraryHandler(int) {}
 
+// Every signal a relay may take back at its default, as the next row (and the
+// processes the rest of this binary starts) should find it.
+void restoreDefaults() {
+    std::vector<int> all(std::begin(QuitSignals::kQuitSignals), std::end(QuitSignals::kQuitSignals));
+    all.insert(all.end(), std::begin(QuitSignals::kStraySignals), std::end(QuitSignals::kStraySignals));
+    all.insert(all.end(), std::begin(QuitSignals::kIgnoredSignals), std::end(QuitSignals::kIgnoredSignals));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        all.push_back(signal);
+    for (const int signal : all)
+        setDisposition(signal, SIG_DFL);
+}
+
 // Each signal that would end the process reaches the quit once, as the first
 // of two signals, or is ignored, so that the kill after it is the one passed
 // on: a hang-up ignored from the start (nohup), a broken pipe, a file over the
-// size limit, and a stray signal a library handles itself. The relay's end
-// gives each signal back what it had.
+// size limit, and a stray signal a library handles itself. From the relay's
+// end on, a signal it took stays harmless (ignored: the process is ending and
+// must still let go of its lock and socket), and one it left keeps what it had.
 TEST(QuitSignalsTest, EndingSignalsQuitThroughTheEventLoopOrAreIgnored) {
     const struct {
         int signal;
@@ -45,8 +61,9 @@ TEST(QuitSignalsTest, EndingSignalsQuitThroughTheEventLoopOrAreIgnored) {
         }
         struct sigaction after {};
         ::sigaction(row.signal, nullptr, &after);
-        EXPECT_EQ(after.sa_handler, row.before);
-        setDisposition(row.signal, SIG_DFL);
+        EXPECT_EQ(after.sa_handler, row.before == SIG_DFL ? SIG_IGN : row.before);
+        ::raise(row.signal);
+        restoreDefaults();
     }
 }
 
