@@ -4,9 +4,6 @@
 
 #include <QEvent>
 #include <QLayout>
-#include <QScrollBar>
-
-#include <algorithm>
 
 namespace meterix {
 
@@ -55,8 +52,6 @@ QSize CardScrollBody::minimumSizeHint() const {
     // header and its buttons in sight, whatever room it has.
     return QSize(0, int(ScrollThumb::minimumLength + 2 * ScrollThumb::inset));
 }
-
-bool CardScrollBody::scrolls() const { return verticalScrollBar()->maximum() > 0; }
 
 QRectF CardScrollBody::thumbRect() const { return thumb_->thumbRect(); }
 

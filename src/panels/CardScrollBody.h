@@ -17,7 +17,6 @@ class CardScrollBody : public QScrollArea {
   public:
     explicit CardScrollBody(QWidget* content, QWidget* parent = nullptr);
 
-    bool scrolls() const;
     // The thumb in the body's coordinates; empty while everything fits.
     QRectF thumbRect() const;
 

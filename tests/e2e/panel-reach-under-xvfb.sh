@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # End to end: the panel of the real app with every provider on the bar, on a
 # screen of the size given, used by keyboard alone and read as a screen reader
-# reads it, in English and in Korean. Opened by a second start, the overview
+# reads it, in English and in Korean. In English it opens from the icon of a
+# tray at the bottom of the screen and stands on it; in Korean, opened by a
+# second start without a tray, it hangs from the top. Either way the overview
 # shows its commands, or the thumb that tells it scrolls (the strip it runs in
 # changes as the list scrolls to its end). Tab goes through every control in
 # order, the commands last, and each one focused lies wholly in the panel's
 # visible part (under its title bar, inside its card and the screen). Opening
-# DeepSeek's screen leaves the panel's frame where it was; there, with no
+# DeepSeek's screen (shorter than the overview) leaves the panel's frame where
+# it was; there, with no
 # browser to be found, "Plan usage dashboard" says in its own row, in sight,
 # that the link could not be opened. Screenshots in the output folder.
 #
@@ -27,13 +30,24 @@ every=$(printf '\\"%s\\",' claude codex agy cursor copilot deepseek openrouter g
     windsurf zed)
 read_texts() { "$texts" Meterix > "$out/$1.txt" 2> "$home/texts.log" || fail "the app could not be read: $(cat "$home/texts.log")"; }
 panel_geometry() { geometry_of "$(panel_window)"; }
-settle() { local last= now; same() { now=$("$@"); [ "$now" = "$last" ] || { last=$now; return 1; }; }; wait_for "$hang" same "$@"; }
 # The panel's visible part that its screens show in: inside the card (18 px
 # within the window) and the screen, below the title bar (at least 48 px).
 visible_part() {
     local x y w h; read -r x y w h <<< "$(panel_geometry)"
     view_left=$(( x + 18 > 0 ? x + 18 : 0 )) view_right=$(( x + w - 18 < screen_w ? x + w - 18 : screen_w ))
     view_top=$(( (y + 18 > 0 ? y + 18 : 0) + 48 )) view_bottom=$(( y + h - 18 < screen_h ? y + h - 18 : screen_h ))
+}
+# at_rest <shot>: two grabs in a row agree over the panel's window (its fade,
+# slide and springs are over); the last is kept as <shot>.
+at_rest() {
+    local x y w h; read -r x y w h <<< "$(panel_geometry)"
+    "$grab" "$home/now.png" || return 1
+    if [ -f "$home/last.png" ] && [ "$("$diff" "$home/last.png" "$home/now.png" "$x" "$y" "$w" "$h")" = 0 ]; then
+        mv "$home/now.png" "$1" && rm -f "$home/last.png"
+        return 0
+    fi
+    mv "$home/now.png" "$home/last.png"
+    return 1
 }
 # in_sight <x y w h>: the box lies wholly in the visible part.
 in_sight() {
@@ -56,14 +70,26 @@ for lang in english korean; do
         refresh='^(모두 새로 고침|새로 고침 중\.\.\.)$' settings='^설정\.\.\.$' about='^Meterix 정보' quit='^Meterix 종료$'
         deepseek='^DeepSeek, ' dashboard='^요금제 사용량 대시보드$' failed='링크를 열지 못했습니다'
     fi
+    if [ $lang = english ]; then
+        trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
+        tray_pid=$!
+        pids+=("$tray_pid")
+        wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+    fi
     start_app PATH="$home/no-browser"
     wait_for "$hang" bar_mapped || fail "$lang: the bar never showed"
-    run_app PATH="$home/no-browser" > "$home/second.log" 2>&1 || fail "$lang: the second start failed: $(cat "$home/second.log")"
-    wait_for "$hang" panel_open || fail "$lang: a second start did not open the panel"
-    settle panel_geometry || fail "$lang: the panel never came to rest"
-    sleep 0.5 # the fade
+    if [ $lang = english ]; then
+        tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+        wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
+        read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}')")"
+        xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+        wait_for "$hang" panel_open || fail "$lang: a click on the tray icon did not open the panel"
+    else
+        run_app PATH="$home/no-browser" > "$home/second.log" 2>&1 || fail "$lang: the second start failed: $(cat "$home/second.log")"
+        wait_for "$hang" panel_open || fail "$lang: a second start did not open the panel"
+    fi
+    wait_for "$hang" at_rest "$out/reach-$screen_size-$lang-overview.png" || fail "$lang: the panel never came to rest"
     visible_part
-    "$grab" "$out/reach-$screen_size-$lang-overview.png" || fail "no screenshot"
     read_texts "$lang-overview"
 
     # The commands in sight, or the thumb that says the list goes on.
@@ -119,8 +145,7 @@ for lang in english korean; do
     xdotool key Return
     opened() { read_texts "$lang-deepseek"; grep -qE 'DeepSeek (screen|화면)' "$out/$lang-deepseek.txt"; }
     wait_for "$hang" opened || fail "$lang: DeepSeek's screen did not open"
-    sleep 0.6 # the slide
-    settle panel_geometry
+    wait_for "$hang" at_rest "$out/reach-$screen_size-$lang-deepseek.png" || fail "$lang: DeepSeek's screen never came to rest"
     [ "$(panel_geometry)" = "$before" ] || fail "$lang: opening DeepSeek's screen moved the panel from $before to $(panel_geometry)"
     # Tab to the dashboard row and press it: no browser to open it with.
     tabs=0
@@ -135,7 +160,12 @@ for lang in english korean; do
     visible_part
     in_sight $box || fail "$lang: \"$failed\" is at $box, outside the panel's visible part"
     "$grab" "$out/reach-$screen_size-$lang-link.png" || fail "no screenshot"
-    echo "$lang: ${#names[@]} controls in sight by Tab; \"$failed\" at $box"
+    echo "$lang: ${#names[@]} controls in sight by Tab; \"$failed\" at $box; the panel at $before throughout"
     stop_app
+    if [ $lang = english ]; then
+        kill -9 "$tray_pid"
+        wait "$tray_pid" 2>/dev/null || true
+        wait_for "$hang" sh -c '! xwininfo -root -tree | grep -q trayer'
+    fi
 done
 echo "PASS: the panel within reach on $screen_size; screenshots in $out"

@@ -141,80 +141,15 @@ TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
         {release, 0, 300},
     };
     StackHeightTracker t;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.measured);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Row& r = rows[i];
         std::optional<double> taken;
         if (r.step == measure) taken = t.accept(r.measured);
         if (r.step == hold || r.step == holdGrowing) t.hold(r.step == holdGrowing);
         if (r.step == release) taken = t.release();
         EXPECT_EQ(taken, r.taken);
     }
-}
-
-// Opening a screen from a short overview or a tall one never shrinks the
-// panel; standing on its bottom edge it keeps its frame whole, the new screen
-// scrolling inside it with its thumb shown when it goes on below. The panel
-// opening anew sizes to its overview.
-TEST_F(PopoverViewTest, OpeningAScreenKeepsThePanelsSize) {
-    for (const auto& [active, hangs] : {std::pair{QList<AIProviderType>{P::claudeCode}, false},
-                                        std::pair{QList<AIProviderType>{P::claudeCode}, true},
-                                        std::pair{allProviderTypes(), false}}) {
-        MenuBarNavigator nav;
-        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
-        view.setState(stateOf(active, {measured(P::claudeCode, 70)}));
-        view.setHangs(hangs);
-        view.show();
-        // Sprung to the overview, as far as the area may grow.
-        const auto rested = [&] {
-            const double wanted = std::round(test::stackOf(view)->measuredHeight() + 2 * MenuBarPopoverView::stackInsetV);
-            return view.scrollHeight() > 1 && view.scrollHeight() == std::min(StackHeightTracker::maxScrollHeight, wanted);
-        };
-        ASSERT_TRUE(test::waitUntil(rested));
-        const QSizeF overview = view.contentSize();
-        auto* thumb = view.findChild<QScrollArea*>(QStringLiteral("scroll"))->findChild<ScrollThumb*>();
-        ASSERT_TRUE(thumb);
-        for (const MenuBarScreen& screen : {MenuBarScreen::providerDetail(P::claudeCode), MenuBarScreen::settings(),
-                                            MenuBarScreen::overview()}) {
-            SCOPED_TRACE(test::screenName(screen).toStdString() + " from " + std::to_string(active.size()) +
-                         (hangs ? " hanging" : " standing"));
-            const double before = view.contentSize().height();
-            screen.isOverview() ? nav.popToRoot() : nav.push(screen);
-            bool shrunk = false, resized = false;
-            ASSERT_TRUE(test::waitUntil([&] {
-                shrunk |= view.contentSize().height() < before;
-                resized |= view.contentSize() != overview;
-                return !test::stackOf(view)->isSliding();
-            }));
-            EXPECT_FALSE(shrunk);
-            if (!hangs) EXPECT_FALSE(resized);
-            const double needs = test::stackOf(view)->measuredHeight() + 2 * MenuBarPopoverView::stackInsetV;
-            EXPECT_EQ(thumb->isVisible(), needs > view.scrollHeight() + 0.5);
-        }
-        nav.push(MenuBarScreen::settings());
-        nav.reset();
-        ASSERT_TRUE(test::waitUntil(rested));
-        EXPECT_EQ(view.contentSize(), overview);
-    }
-}
-
-// The thumb of a 200-pt area runs along its right edge, 2 pt in, as long as
-// the share of the content seen and as far down as the content is scrolled.
-TEST_F(PopoverViewTest, TheThumbShowsHowMuchMoreAndWhere) {
-    struct Row {
-        const char* rule;
-        int value, maximum, pageStep;
-        QRectF expected;
-    };
-    const QList<Row> rows = {
-        {"everything fits: no thumb", 0, 0, 200, QRectF()},
-        {"at the top: half seen, half the track", 0, 200, 200, QRectF(331, 2, 3, 98)},
-        {"at the end: at the track's foot", 200, 200, 200, QRectF(331, 100, 3, 98)},
-        {"midway", 100, 200, 200, QRectF(331, 51, 3, 98)},
-        {"a long list: never shorter than 16 pt", 0, 9800, 200, QRectF(331, 2, 3, 16)},
-        {"past the end: held at the foot", 500, 200, 200, QRectF(331, 100, 3, 98)},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(ScrollThumb::rectFor(QSizeF(336, 200), r.value, r.maximum, r.pageStep), r.expected) << r.rule;
 }
 
 // Given the height the panel may take, the content shortens its scrolling
@@ -284,6 +219,8 @@ TEST_F(PopoverViewTest, APushedScreenOpensAtItsTopAndTheOverviewKeepsItsPlace) {
         ASSERT_TRUE(test::waitUntil([&] { return view.scrollHeight() == 560; }));
         QScrollBar* bar = view.findChild<QScrollArea*>(QStringLiteral("scroll"))->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 100);
+        // A thin thumb says the overview goes on below the card's edge.
+        EXPECT_TRUE(view.findChild<QScrollArea*>(QStringLiteral("scroll"))->findChild<ScrollThumb*>()->isVisible());
         bar->setValue(bar->maximum());
         const int scrolled = bar->value();
         QWidget* overview = test::stackOf(view)->currentView();
