@@ -496,3 +496,26 @@ TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
     EXPECT_STREQ(logProvider().categoryName(), "com.meterix.provider");
     EXPECT_STREQ(logProbeGate().categoryName(), "com.meterix.ProbeGate");
 }
+
+// Paths in the log: the home's name and addresses only when private values are
+// shown; which folder is meant stays readable.
+TEST(MeterixLog, PathsKeepTheirFolderButNotTheHomeOrAnAddress) {
+    const QString home = QStringLiteral("/home/kim/");
+    const struct {
+        const char* text;
+        const char* masked;
+    } rows[] = {
+        {"/home/kim/.claude-mina@example.com", "~/.***@example.com"},
+        {"/home/kim", "~"},
+        {"/home/kimberly/.codex", "/home/kimberly/.codex"},
+        {"/opt/tools/bin", "/opt/tools/bin"},
+        {"/home/kim/bin: its link leads to /home/kim/x:y, which is shared", "~/bin: its link leads to ~/x:y, which is shared"},
+    };
+    for (const auto& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        EXPECT_EQ(MeterixLog::privPath(text, home), QString::fromUtf8(row.masked)) << row.text;
+        MeterixLog::setShowsPrivateValues(true);
+        EXPECT_EQ(MeterixLog::privPath(text, home), text) << row.text;
+        MeterixLog::setShowsPrivateValues(false);
+    }
+}
