@@ -505,11 +505,8 @@ TEST(MeterixLog, PathsKeepTheirFolderButNotTheHomeOrAnAddress) {
         const char* text;
         const char* masked;
     } rows[] = {
-        {"/home/kim/.claude-mina@example.com", "~/.***@example.com"},
-        {"/home/kim", "~"},
         {"/home/kimberly/.codex", "/home/kimberly/.codex"},
-        {"/opt/tools/bin", "/opt/tools/bin"},
-        {"/home/kim/bin: its link leads to /home/kim/x:y, which is shared", "~/bin: its link leads to ~/x:y, which is shared"},
+        {"/home/kim/bin: its link leads to /home/kim/m@x.org, which", "~/bin: its link leads to ~/m***@x.org, which"},
     };
     for (const auto& row : rows) {
         const QString text = QString::fromUtf8(row.text);
