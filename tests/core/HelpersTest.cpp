@@ -487,32 +487,17 @@ TEST(Paths, FoldersFollowTheEnvironment) {
 }
 
 TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
+    // Paths keep which folder is meant, not the home's name nor an address.
+    const QString paths = QStringLiteral("/home/kim/bin: its link leads to /home/kim/m@x.org, not /home/kimberly");
+    EXPECT_EQ(MeterixLog::privPath(paths, QStringLiteral("/home/kim/")),
+              QStringLiteral("~/bin: its link leads to ~/m***@x.org, not /home/kimberly"));
     EXPECT_EQ(MeterixLog::priv(QStringLiteral("me@example.com")), QStringLiteral("<private>"));
     MeterixLog::setShowsPrivateValues(true);
     EXPECT_EQ(MeterixLog::priv(QStringLiteral("me@example.com")), QStringLiteral("me@example.com"));
+    EXPECT_EQ(MeterixLog::privPath(paths, QStringLiteral("/home/kim")), paths);
     MeterixLog::setShowsPrivateValues(false);
     for (const auto& [value, asked] : {std::pair{"1", true}, std::pair{"", false}, std::pair{"true", false}})
         EXPECT_EQ(MeterixLog::privateValuesAskedFor(QString::fromLatin1(value)), asked) << value;
     EXPECT_STREQ(logProvider().categoryName(), "com.meterix.provider");
     EXPECT_STREQ(logProbeGate().categoryName(), "com.meterix.ProbeGate");
-}
-
-// Paths in the log: the home's name and addresses only when private values are
-// shown; which folder is meant stays readable.
-TEST(MeterixLog, PathsKeepTheirFolderButNotTheHomeOrAnAddress) {
-    const QString home = QStringLiteral("/home/kim/");
-    const struct {
-        const char* text;
-        const char* masked;
-    } rows[] = {
-        {"/home/kimberly/.codex", "/home/kimberly/.codex"},
-        {"/home/kim/bin: its link leads to /home/kim/m@x.org, which", "~/bin: its link leads to ~/m***@x.org, which"},
-    };
-    for (const auto& row : rows) {
-        const QString text = QString::fromUtf8(row.text);
-        EXPECT_EQ(MeterixLog::privPath(text, home), QString::fromUtf8(row.masked)) << row.text;
-        MeterixLog::setShowsPrivateValues(true);
-        EXPECT_EQ(MeterixLog::privPath(text, home), text) << row.text;
-        MeterixLog::setShowsPrivateValues(false);
-    }
 }

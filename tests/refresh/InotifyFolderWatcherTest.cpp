@@ -300,9 +300,12 @@ TEST_F(InotifyFolderWatcherTest, WatchedFoldersReachOnlyTheDebugLogAndMasked) {
     const QString profile = home.mkdir(QStringLiteral(".claude-mina.kim@example.com"));
     registry.updateRule(AIProviderType::claudeCode, [&](ProviderFilterRule& r) { r.relativeRootPaths.append(profile); });
     test::LogCapture log("com.meterix.watcher");
+    QLoggingCategory::setFilterRules(QStringLiteral("com.meterix.watcher.debug=false")); // a user's log
     start();
-    EXPECT_EQ(log.messagesAboveDebug(), (QStringList{QStringLiteral("Monitoring 1 active paths"),
-                                                     QStringLiteral("inotify watch started on 1 folder(s)")}));
+    EXPECT_EQ(log.messages(), (QStringList{QStringLiteral("Monitoring 1 active paths"),
+                                           QStringLiteral("inotify watch started on 1 folder(s)")}));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.meterix.watcher.debug=true"));
+    start();
     EXPECT_TRUE(log.contains(QStringLiteral("Watching ~/.***@example.com for claude")));
 }
 

@@ -11,7 +11,6 @@ namespace meterix::test {
 namespace {
 std::mutex gMutex;
 QStringList gMessages;
-QStringList gAboveDebug;
 QByteArray gCategory;
 QtMessageHandler gPrevious = nullptr;
 
@@ -20,7 +19,6 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         std::lock_guard lock(gMutex);
         if (context.category && gCategory == context.category) {
             gMessages.append(message);
-            if (type != QtDebugMsg) gAboveDebug.append(message);
             return;
         }
     }
@@ -32,7 +30,6 @@ LogCapture::LogCapture(const char* category) {
     std::lock_guard lock(gMutex);
     gCategory = category;
     gMessages.clear();
-    gAboveDebug.clear();
     gPrevious = qInstallMessageHandler(handler);
     // Ordinary events are logged at debug level, which is off by default.
     QLoggingCategory::setFilterRules(QString::fromLatin1(category) + QStringLiteral(".debug=true"));
@@ -44,17 +41,11 @@ LogCapture::~LogCapture() {
     std::lock_guard lock(gMutex);
     gCategory.clear();
     gMessages.clear();
-    gAboveDebug.clear();
 }
 
 QStringList LogCapture::messages() const {
     std::lock_guard lock(gMutex);
     return gMessages;
-}
-
-QStringList LogCapture::messagesAboveDebug() const {
-    std::lock_guard lock(gMutex);
-    return gAboveDebug;
 }
 
 bool LogCapture::contains(const QString& text) const {
@@ -64,7 +55,6 @@ bool LogCapture::contains(const QString& text) const {
 void LogCapture::clear() {
     std::lock_guard lock(gMutex);
     gMessages.clear();
-    gAboveDebug.clear();
 }
 
 } // namespace meterix::test

@@ -15,8 +15,6 @@ class LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList messages() const;
-    // Those written at info level or above: what a user's log holds.
-    QStringList messagesAboveDebug() const;
     bool contains(const QString& text) const;
     void clear();
 };
