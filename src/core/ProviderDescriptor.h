@@ -68,6 +68,9 @@ struct ProviderDescriptor {
     const char* dashboard = nullptr;
     // On the bar until the user chose.
     bool onByDefault = false;
+    // Its figures have a short (session) window besides any longer one; the
+    // ring is called a session quota only then.
+    bool hasSessionWindow = false;
 
     std::shared_ptr<AIProviderAdapter> (*makeAdapter)(const ProviderServices&) = nullptr;
     // Where the provider has accounts of its own.
@@ -95,6 +98,10 @@ struct ProviderDescriptor {
     // setup notices); nothing leaves the reason's own.
     std::optional<UsageUnavailableNotice> (*setupNotice)(const ProviderDescriptor&, const SetupLookup&) =
         [](const ProviderDescriptor& p, const SetupLookup& lookup) { return keyMissingNotice(p, lookup); };
+    // What its guidance says when its client is not installed; nothing: the
+    // client is to be installed and then run once to sign in.
+    std::optional<UsageUnavailableNotice> (*clientMissingNotice)(const ProviderDescriptor&, const SetupLookup&) =
+        nullptr;
     // The words of its own that its readings' labels name (QuotaLabel's
     // providerWord), by word; nothing for a word it does not know.
     std::optional<L10n> (*labelWord)(QStringView word) = nullptr;

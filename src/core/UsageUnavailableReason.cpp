@@ -44,6 +44,9 @@ const Texts kTexts[] = {
      &L10n::guidanceHeaderReadings, &L10n::guidanceTitleNothingRecorded, &L10n::guidanceDetailNothingRecorded},
     {UsageUnavailableReason::clientNotFound, "clientNotFound", &L10n::clientNotInstalled, &L10n::guidanceHeaderClient,
      &L10n::guidanceTitleNotConfigured, &L10n::guidanceDetailNotConfigured},
+    {UsageUnavailableReason::serverOwnerUnknown, "serverOwnerUnknown", &L10n::serverOwnerUnknown,
+     &L10n::guidanceHeaderServerOwner, &L10n::guidanceTitleServerOwnerUnknown,
+     &L10n::guidanceDetailServerOwnerUnknown},
 };
 
 const Texts& texts(UsageUnavailableReason r) {
@@ -124,6 +127,8 @@ UsageUnavailableNotice notice(UsageUnavailableReason r, AIProviderType provider,
     const ProviderDescriptor& p = ProviderCatalogue::of(provider);
     if (r == UsageUnavailableReason::notConfigured && p.setupNotice)
         if (auto n = p.setupNotice(p, lookup)) return *n;
+    if (r == UsageUnavailableReason::clientNotFound && p.clientMissingNotice)
+        if (auto n = p.clientMissingNotice(p, lookup)) return *n;
     if (r == UsageUnavailableReason::clientNotFound)
         return made(L10n::guidanceHeaderClient(), L10n::guidanceTitleClientNotFound(displayName(provider)),
                     L10n::guidanceDetailClientNotFound(clientCommand(p)));

@@ -9,31 +9,53 @@ namespace {
 // How a provider without a listed account was read: by its key, or on this
 // machine (a command-line client, a local server, local files).
 AccountSource placeOf(AIProviderType provider, const UsageSnapshot& reading) {
-    const bool byKey = reading.strategyUsed == FetchStrategy::oauthKeychain ||
-                       reading.unavailableReason == UsageUnavailableReason::signedInWithAPIKey;
     AccountSource place;
     place.id = rawValue(provider);
-    place.kind = byKey ? AccountSourceKind::api : AccountSourceKind::cli;
+    place.kind = ConnectedProviders::readWithKey(reading) ? AccountSourceKind::api : AccountSourceKind::cli;
     place.displayName = displayName(provider);
     return place;
 }
 
 } // namespace
 
+bool ConnectedProviders::readWithKey(const UsageSnapshot& reading) {
+    if (reading.strategyUsed == FetchStrategy::oauthKeychain) return true;
+    if (!reading.unavailableReason) return false;
+    switch (*reading.unavailableReason) {
+    case UsageUnavailableReason::signedInWithAPIKey:
+    case UsageUnavailableReason::rateLimited:
+    case UsageUnavailableReason::networkFailure:
+    case UsageUnavailableReason::malformedResponse:
+    case UsageUnavailableReason::providerError:
+    case UsageUnavailableReason::missingPermission:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<AIProviderType> ConnectedProviders::providers() const {
+    QList<AIProviderType> list;
+    for (const Entry& e : entries) list.append(e.provider);
+    return list;
+}
+
 ConnectedProviders ConnectedProviders::of(const QList<AIProviderType>& active,
                                           const QHash<AIProviderType, UsageSnapshot>& readings,
-                                          const std::function<bool(AIProviderType)>& hasAccounts) {
+                                          const std::function<QList<AccountSource>(AIProviderType)>& placesOf) {
     ConnectedProviders c;
+    QList<AIProviderType> seen;
     for (AIProviderType p : active) {
-        if (c.providers.contains(p)) continue;
-        if (hasAccounts && hasAccounts(p)) {
-            c.providers.append(p);
+        if (seen.contains(p)) continue;
+        seen.append(p);
+        const QList<AccountSource> found = placesOf ? placesOf(p) : QList<AccountSource>{};
+        if (!found.isEmpty()) {
+            c.entries.append({p, found});
             continue;
         }
         const auto it = readings.constFind(p);
-        if (it == readings.constEnd() || !countsAsConnected(*it)) continue;
-        c.providers.append(p);
-        c.withoutAccount.append(placeOf(p, *it));
+        if (it == readings.constEnd() || !(countsAsConnected(*it) || readWithKey(*it))) continue;
+        c.entries.append({p, {placeOf(p, *it)}});
     }
     return c;
 }

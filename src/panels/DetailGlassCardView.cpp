@@ -24,6 +24,7 @@
 #include "panels/KeyboardFocus.h"
 #include "panels/HoverFade.h"
 #include "panels/ModelQuotaCompactRow.h"
+#include "panels/ProviderDetailModel.h"
 #include "panels/QuotaBar.h"
 #include "panels/SymbolLabel.h"
 #include "panels/UnavailableNoticeSection.h"
@@ -147,7 +148,7 @@ DetailGlassCardView::Display DetailGlassCardView::display(const UsageSnapshot& r
     }
 
     d.hero.percentage = s.headlineRemainingPercentage;
-    d.hero.caption = labelText(s.headlineQuotaName).value_or(L10n::sessionQuota().text());
+    d.hero.caption = ProviderDetailModel::heroCaption(s);
     // Countdowns are what they are now, not what they were when the reading was taken.
     d.hero.resetCountdown = secondsUntil(now, s.headlineResetAt);
     d.hero.isInUse = live.activeInUseProviders.contains(s.provider);

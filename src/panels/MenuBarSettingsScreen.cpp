@@ -58,30 +58,31 @@ QWidget* indented(QWidget* child, QWidget* parent) {
     return box;
 }
 
-// One place accounts were found: its kind's tile, its name over its folder
-// (home as "~", cut at the head), and its kind's badge. A profile folder may be
-// named after an address: the source comes as masking has it.
-QWidget* sourceRow(Localization& localization, const AccountSource& source, QWidget* parent) {
+// One connected provider: its first place's tile, its name over the folders
+// its accounts were found in (home as "~", cut at the head), and the kinds of
+// its places. A profile folder may be named after an address: the places come
+// as masking has them.
+QWidget* connectedRow(Localization& localization, const ConnectedProviders::Entry& entry, QWidget* parent) {
+    const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, QDir::homePath());
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(9);
-    line->addWidget(new IconTile(symbol(source.kind), toQColors(SettingsModel::greenTile()), 19, row), 0,
+    line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0,
                     Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
     texts->addWidget(new TextView(
-        source.displayName, titleFont(), [] { return LabelColor::primary(); }, false, row));
-    if (source.rootPath) {
+        model.title, titleFont(), [] { return LabelColor::primary(); }, false, row));
+    if (!model.places.isEmpty()) {
         auto* path = new TextView(
-            SettingsModel::abbreviateHome(*source.rootPath, QDir::homePath()),
-            MeterixFont::rounded(9, QFont::Medium), [] { return LabelColor::tertiary(); }, false, row);
+            model.places, MeterixFont::rounded(9, QFont::Medium), [] { return LabelColor::tertiary(); }, false, row);
         path->setElideMode(Qt::ElideLeft);
         texts->addWidget(path);
     }
     line->addLayout(texts, 1);
     line->addSpacing(6);
-    const QString badge = badgeText(source.kind);
+    const QString badge = model.badge;
     line->addWidget(new TextCapsuleBadge(
                         localization, [badge] {
                             return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
@@ -90,7 +91,7 @@ QWidget* sourceRow(Localization& localization, const AccountSource& source, QWid
                         },
                         row),
                     0, Qt::AlignVCenter);
-    row->setAccessibleName(source.displayName + QStringLiteral(", ") + badgeText(source.kind));
+    row->setAccessibleName(model.accessibleName);
     return row;
 }
 
@@ -112,11 +113,10 @@ MenuBarSettingsScreen::MenuBarSettingsScreen(MenuScreenContext context, Localiza
         PresentedState::observeShown<Providers>(
             *m, context_.preferences, this, [m] { return Providers(m->activeProviders(), m->detectedProviders()); },
             [this](const Providers&) { syncProviders(); }, Delivery::atOnce);
-        // The connected providers read without an account come with readings.
-        PresentedState::observeShown<QList<AccountSource>>(
-            *m, context_.preferences, this,
-            [this] { return context_.connected(context_.presentedState()).withoutAccount; },
-            [this](const QList<AccountSource>&) { syncSources(); }, Delivery::atOnce);
+        // Who is connected follows the readings as well as the accounts.
+        PresentedState::observeShown<ConnectedProviders>(
+            *m, context_.preferences, this, [this] { return context_.connected(context_.presentedState()); },
+            [this](const ConnectedProviders&) { syncSources(); }, Delivery::atOnce);
     }
     if (AccountRegistry* r = context_.accounts) {
         connect(r, &AccountRegistry::accountsByProviderChanged, this, &MenuBarSettingsScreen::syncSources);
@@ -215,8 +215,10 @@ QWidget* MenuBarSettingsScreen::accountSection() {
     auto* sep1 = new RowSeparator(separatorInset);
     auto* sep2 = new RowSeparator(separatorInset);
     detectionDependents_ = {sep1, mask_, sep2, sources_, noAccounts_, rescan_};
-    return new InsetSection(L10n::accounts().text(), L10n::accountsFootnote().text(), false,
-                            {detection_, sep1, mask_, sep2, sources_, noAccounts_, rescan_}, content_);
+    auto* section = new InsetSection(L10n::accounts().text(), L10n::accountsFootnote().text(), false,
+                                     {detection_, sep1, mask_, sep2, sources_, noAccounts_, rescan_}, content_);
+    section->setObjectName(QStringLiteral("accountSection"));
+    return section;
 }
 
 void MenuBarSettingsScreen::rescan() {
@@ -238,14 +240,13 @@ void MenuBarSettingsScreen::syncAccounts() {
 
 void MenuBarSettingsScreen::syncSources() {
     if (!sources_) return;
-    // The places accounts were found, then the connected providers read
-    // without one: the same rule as the header's count.
-    const QList<AccountSource> found =
-        context_.presentedSources() + context_.connected(context_.presentedState()).withoutAccount;
+    // One line per connected provider, with where its accounts were found:
+    // the rule and the list the header counts.
+    const QList<ConnectedProviders::Entry> found = context_.connected(context_.presentedState()).entries;
     for (QWidget* old : sources_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const AccountSource& s : found)
-        sources_->layout()->addWidget(sourceRow(*localization_, s, sources_));
+    for (const ConnectedProviders::Entry& e : found)
+        sources_->layout()->addWidget(connectedRow(*localization_, e, sources_));
     const bool scanning = context_.preferences && context_.preferences->accountScanEnabled();
     sources_->setVisible(scanning && !found.isEmpty());
     noAccounts_->setVisible(scanning && found.isEmpty());

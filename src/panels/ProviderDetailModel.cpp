@@ -1,5 +1,7 @@
 #include "panels/ProviderDetailModel.h"
 
+#include "core/ProviderDescriptor.h"
+
 #include "core/L10n.h"
 #include "core/Numbers.h"
 #include "core/QuotaLabel.h"
@@ -159,8 +161,19 @@ std::optional<QString> ProviderDetailModel::failureNotice() const {
     return text;
 }
 
+std::optional<QString> ProviderDetailModel::updatedText() const {
+    if (missingFigureReason(snapshot_)) return std::nullopt;
+    return relativeUpdateText(snapshot_.capturedAt, clock_);
+}
+
 QString ProviderDetailModel::heroCaption() const {
-    return snapshot_.headlineQuotaName ? labelText(*snapshot_.headlineQuotaName) : L10n::sessionQuota().text();
+    return heroCaption(snapshot_);
+}
+
+QString ProviderDetailModel::heroCaption(const UsageSnapshot& s) {
+    if (s.headlineQuotaName) return labelText(*s.headlineQuotaName);
+    // Only a provider with a session window has a session to speak of.
+    return ProviderCatalogue::of(s.provider).hasSessionWindow ? L10n::sessionQuota().text() : L10n::usageQuota().text();
 }
 
 std::optional<QDateTime> ProviderDetailModel::windowEndedAt() const {

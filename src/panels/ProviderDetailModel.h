@@ -102,6 +102,12 @@ class ProviderDetailModel {
     std::optional<QString> failureNotice() const;
 
     QString heroCaption() const;
+    // How old the reading is ("Updated 5m ago"); nothing without a reading
+    // (no figure, not signed in, not installed, a failed request).
+    std::optional<QString> updatedText() const;
+    // The ring's name: the reading's own, else a session quota where the
+    // provider has a session window, else its usage.
+    static QString heroCaption(const UsageSnapshot& s);
     // The short window's end when it lies in the past.
     std::optional<QDateTime> windowEndedAt() const;
     bool isInUse() const { return in_.isInUse; }

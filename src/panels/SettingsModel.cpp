@@ -2,6 +2,8 @@
 
 #include "core/L10n.h"
 
+#include <QStringList>
+
 namespace meterix::SettingsModel {
 
 QList<Rgb> accentTile() {
@@ -36,6 +38,26 @@ QString ProviderToggle::tooltip() const {
 
 QString ProviderToggle::accessibleValue() const {
     return on ? L10n::shown().text() : L10n::hidden().text();
+}
+
+ConnectedRow ConnectedRow::of(const ConnectedProviders::Entry& entry, const QString& home) {
+    ConnectedRow row;
+    row.title = displayName(entry.provider);
+    QStringList folders, kinds;
+    for (const AccountSource& place : entry.places) {
+        if (place.rootPath && !place.rootPath->isEmpty()) {
+            const QString folder = abbreviateHome(*place.rootPath, home);
+            if (!folders.contains(folder)) folders.append(folder);
+        }
+        const QString kind = badgeText(place.kind);
+        if (!kinds.contains(kind)) kinds.append(kind);
+    }
+    row.places = folders.join(QStringLiteral(", "));
+    row.badge = kinds.join(QStringLiteral(" \u00b7 "));
+    row.symbol = entry.places.isEmpty() ? QStringLiteral("person") : meterix::symbol(entry.places.first().kind);
+    row.accessibleName = row.title + QStringLiteral(", ") + row.badge;
+    if (!row.places.isEmpty()) row.accessibleName += QStringLiteral(", ") + row.places;
+    return row;
 }
 
 QString abbreviateHome(const QString& path, const QString& home) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AIProviderType.h"
+#include "panels/ConnectedProviders.h"
 #include "core/UsageTier.h"
 
 #include <QList>
@@ -33,6 +34,18 @@ struct ProviderToggle {
     QString tooltip() const;         // why it is locked; empty when it is not
     QString accessibleValue() const; // "Shown" / "Hidden"
     QList<Rgb> tileColors() const { return on ? accentTile() : greyTile(); }
+};
+
+// One connected provider's line in "Accounts": its name, where its accounts
+// were found (the folders, home as "~") and the kinds of those places.
+struct ConnectedRow {
+    QString title;
+    QString places;   // the folders, joined; empty for a key or a local server
+    QString badge;    // "CLI", "App · IDE", "API"
+    QString symbol;   // of the first place's kind
+    QString accessibleName;
+
+    static ConnectedRow of(const ConnectedProviders::Entry& entry, const QString& home);
 };
 
 // A path with the home folder written as "~": the home folder itself, or a

@@ -88,13 +88,6 @@ bool PresentedState::masksEmails(const MeterixPreferences* preferences) {
     return !preferences || preferences->maskAccountEmails();
 }
 
-QList<AccountSource> PresentedState::sources(const AccountRegistry& registry, bool maskEmails) {
-    QList<AccountSource> shown;
-    for (const AccountSource& s : registry.allSources())
-        shown.append(presented(s, maskEmails));
-    return shown;
-}
-
 PresentedState PresentedState::of(const ProviderManager& manager, bool maskEmails) {
     PresentedState s;
     const auto& snapshots = manager.snapshots();

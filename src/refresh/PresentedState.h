@@ -76,9 +76,6 @@ struct PresentedState {
         }, delivery);
     }
 
-    // Every place accounts were found, as shown.
-    static QList<AccountSource> sources(const AccountRegistry& registry, bool maskEmails);
-
     // One record as shown; these are what the state above applies.
     static UsageSnapshot presented(UsageSnapshot snapshot, bool maskEmails);
     static ResolvedAccount presented(ResolvedAccount account, bool maskEmails);

@@ -82,10 +82,15 @@ void FloatingPanelController::show() {
 
 void FloatingPanelController::setupPanel() {
     if (!panelFactory_) return;
-    const QRectF initialFrame = placement_.firstFrame();
+    const PanelPlacement::PlacementChoice choice = placement_.firstChoice();
+    // A place saved partly past a side, or on a larger screen, still shows
+    // whole, even before the content's first report re-anchors it.
+    const QRectF initialFrame = screens_.clampToScreensAtWholePixels(choice.initialFrame);
     window_.surface = panelFactory_(initialFrame);
     if (!window_.surface) return;
     window_.resting = initialFrame;
+    window_.home = choice.initialFrame;
+    window_.homeIsDefault = choice.placement.kind == PanelPlacement::InitialPlacement::Kind::topCenter;
     cat_.restingTaken();
     followAvailableWidth();
     if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -97,21 +102,33 @@ void FloatingPanelController::setupPanel() {
 void FloatingPanelController::screenParametersChanged() {
     if (!window_.surface) return;
     const QRectF current = window_.surface->frame();
-    const auto move = PanelReanchor::afterScreenChange(window_.resting, current,
+    // A bar the user never moved belongs at the top centre of the primary
+    // screen as it is now.
+    if (window_.homeIsDefault && !drag_.isDragging())
+        window_.home = ScreenPlacementEngine::topCenterFrame(screens_.mainVisibleFrame(), window_.resting.size(),
+                                                             PanelPlacement::topInset);
+    const QRectF home = drag_.isDragging() ? window_.resting : window_.home;
+    const auto move = PanelReanchor::afterScreenChange(window_.resting, home, current,
                                                        isCardMode(isCardOpen(), current.height()),
                                                        cardSide_.opensUpward(), screens_);
+    // The screens' room is not the user's choice: the bar moves, its home and
+    // the settings stay.
     if (move) {
         window_.resting = move->resting;
         if (move->window)
             window_.surface->setFrame(*move->window);
         else
             window_.surface->setOrigin(window_.resting.topLeft());
-        store_.save(window_.resting);
     }
     // The screen's edges may have moved without the bar: an open card follows
     // them (the content reports its new width, which re-anchors the window).
     if (!drag_.isDragging()) cardSide_.followShift(window_.resting);
     followAvailableWidth();
+}
+
+QRectF FloatingPanelController::homeOr(const QRectF& current) const {
+    if (window_.home.isEmpty()) return window_.hasResting() ? window_.resting : current;
+    return window_.home;
 }
 
 void FloatingPanelController::followAvailableWidth() {
@@ -160,19 +177,21 @@ void FloatingPanelController::applyContentSize(const QSizeF& floored) {
         } else {
             cardSide_.release();
             checkPlacementDirection();
-            const PanelPlacement::Anchor anchor = placement_.anchorFor(floored, window_.hasResting() ? window_.resting : current);
-            const QRectF next = screens_.clampToScreensAtWholePixels(
-                PanelReanchor::frame(anchor.frame, floored, cardSide_.opensUpward(), anchor.pin));
+            // The bar keeps its home at the new size and shows it as far as
+            // the screens allow; a clamp is no choice of the user's, so
+            // nothing is saved (only a drag saves).
+            const PanelPlacement::Anchor anchor = placement_.anchorFor(floored, homeOr(current));
+            window_.home = PanelReanchor::frame(anchor.frame, floored, cardSide_.opensUpward(), anchor.pin);
+            const QRectF next = screens_.clampToScreensAtWholePixels(window_.home);
             window_.resting = next;
             window_.surface->setFrame(next);
-            store_.save(window_.resting);
         }
     } else {
         if (cardMode) return;
         cardSide_.release();
         placement_.forget();
         window_.resting = current;
-        store_.save(window_.resting);
+        window_.home.setSize(current.size());
     }
     reveal_.contentReported();
 }

@@ -112,6 +112,8 @@ private:
     void setupPanel();
     void applyContentSize(const QSizeF& floored);
     void followAvailableWidth();
+    // Where the bar belongs, for a re-anchoring: its home once placed.
+    QRectF homeOr(const QRectF& current) const;
     PanelDrag::Hooks dragHooks();
 
     ScreenPlacementEngine& screens_;

@@ -37,10 +37,17 @@ public:
 
 // The bar's window and where the bar rests, as the parts of its controller
 // share them. The resting frame is the bar alone, without the card; it is
-// empty until the window has been placed.
+// empty until the window has been placed. The home is where the bar stands
+// when the screens leave room for it: where the user left it, or the top
+// centre of the primary screen while the user never moved it. The resting
+// frame is the home brought onto the screens; a smaller screen moves the bar
+// without moving its home, so a larger one brings it back. Only a drag
+// changes the home the settings keep.
 struct PanelWindow {
     std::unique_ptr<FloatingPanelSurface> surface;
     QRectF resting;
+    QRectF home;
+    bool homeIsDefault = true;
 
     bool hasResting() const {
         return resting.x() != 0 || resting.y() != 0 || resting.width() != 0 || resting.height() != 0;

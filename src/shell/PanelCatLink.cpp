@@ -20,7 +20,9 @@ void PanelCatLink::followBand(PanelWindow& window) {
     // The cat's band lies above the bar: the resting frame gains or loses it at
     // its top, so the bar itself stays where it is on screen whichever edge the
     // window is re-anchored by.
-    window.resting.setTop(window.resting.top() + (withCat ? -Metric::pixelCatBand : Metric::pixelCatBand));
+    const double shift = withCat ? -Metric::pixelCatBand : Metric::pixelCatBand;
+    window.resting.setTop(window.resting.top() + shift);
+    window.home.setTop(window.home.top() + shift);
 }
 
 } // namespace meterix

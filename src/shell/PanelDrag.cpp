@@ -57,6 +57,9 @@ void PanelDrag::release() {
     if (hasMovedPastThreshold_) {
         isDragging_ = false;
         hasDraggedRecently_ = true;
+        // A size held back re-anchors the bar where it was dropped.
+        window_.home = window_.resting;
+        window_.homeIsDefault = false;
         if (heldSize_) {
             const QSizeF held = *heldSize_;
             heldSize_.reset();
@@ -80,6 +83,8 @@ void PanelDrag::leave() {
     const QPointF origin = screens_.clampToScreensAtWholePixels(window_.resting).topLeft();
     if (window_.surface) window_.surface->setOrigin(origin);
     window_.resting.moveTopLeft(origin);
+    // The one place the user chose: kept from now on, here and in the settings.
+    window_.home = window_.resting;
     store_.save(window_.resting);
     if (hooks_.left) hooks_.left();
 }

@@ -34,13 +34,11 @@ PanelPlacement::PlacementChoice PanelPlacement::chooseInitialPlacement(double x,
                                                   topInset)};
 }
 
-QRectF PanelPlacement::firstFrame() {
+PanelPlacement::PlacementChoice PanelPlacement::firstChoice() {
     const QRectF saved = store_.savedFrame();
     const PlacementChoice choice = chooseInitialPlacement(saved.x(), saved.y(), saved.width(), saved.height(), screens_);
     pending_ = choice.placement;
-    // A place saved partly past a side still shows whole, even before the
-    // content's first report re-anchors it.
-    return screens_.clampToScreensAtWholePixels(choice.initialFrame);
+    return choice;
 }
 
 PanelPlacement::Anchor PanelPlacement::anchorFor(const QSizeF& size, const QRectF& current) {

@@ -12,8 +12,9 @@ namespace meterix {
 class PanelFrameStore;
 class ScreenPlacementEngine;
 
-// Where the bar first stands: its last resting place from the settings when
-// that is still on a screen, else the top centre of the primary screen. The
+// Where the bar first stands: the place the user last dragged it to, from the
+// settings, when that is still on a screen, else the top centre of the
+// primary screen. The
 // window is built at that frame; the content's first size report then places
 // it for good, by the same choice. GUI thread.
 class PanelPlacement {
@@ -48,9 +49,10 @@ public:
     static PlacementChoice chooseInitialPlacement(double x, double y, double width, double height,
                                                   const ScreenPlacementEngine& screens);
 
-    // The window's first frame, whole on the screens even when the place was
-    // saved partly past a side; the choice waits for the first size report.
-    QRectF firstFrame();
+    // The first placement, from the settings; the choice waits for the first
+    // size report. Its frame is where the bar belongs, which the window takes
+    // brought whole onto the screens (a place saved on a larger screen).
+    PlacementChoice firstChoice();
     // The bar was placed otherwise (dragged, or already at its size).
     void forget() { pending_.reset(); }
     // Where a bar of this size goes: by the first placement, once, by its

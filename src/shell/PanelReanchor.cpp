@@ -15,10 +15,11 @@ QRectF PanelReanchor::frame(const QRectF& anchor, const QSizeF& size, bool opens
     return QRectF(ScreenPlacementEngine::atWholePixels(QPointF(x, y)), size);
 }
 
-std::optional<PanelReanchor::ScreenMove> PanelReanchor::afterScreenChange(const QRectF& resting, const QRectF& window,
-                                                                          bool holdsCard, bool opensUpward,
+std::optional<PanelReanchor::ScreenMove> PanelReanchor::afterScreenChange(const QRectF& resting, const QRectF& home,
+                                                                          const QRectF& window, bool holdsCard,
+                                                                          bool opensUpward,
                                                                           const ScreenPlacementEngine& screens) {
-    const QRectF clamped = screens.clampToScreensAtWholePixels(resting);
+    const QRectF clamped = screens.clampToScreensAtWholePixels(QRectF(home.topLeft(), resting.size()));
     if (clamped.topLeft() == resting.topLeft()) return std::nullopt;
     ScreenMove move{resting, std::nullopt};
     move.resting.moveTopLeft(clamped.topLeft());

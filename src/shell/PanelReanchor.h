@@ -28,11 +28,13 @@ struct PanelReanchor {
         QRectF resting;                 // the bar, back on a screen at whole pixels
         std::optional<QRectF> window;   // the whole window, when it also holds the card
     };
-    // Nothing when the bar still stands on a screen. A window that also holds
-    // the card is re-anchored whole: moving its origin to the bar's would put
-    // the bar where the card was.
-    static std::optional<ScreenMove> afterScreenChange(const QRectF& resting, const QRectF& window, bool holdsCard,
-                                                       bool opensUpward, const ScreenPlacementEngine& screens);
+    // The bar goes to its home as far as the screens now allow: nothing when
+    // it stands there already. A window that also holds the card is
+    // re-anchored whole: moving its origin to the bar's would put the bar
+    // where the card was.
+    static std::optional<ScreenMove> afterScreenChange(const QRectF& resting, const QRectF& home,
+                                                       const QRectF& window, bool holdsCard, bool opensUpward,
+                                                       const ScreenPlacementEngine& screens);
 };
 
 // Tells once per turn of the event loop that the screens changed: a screen's

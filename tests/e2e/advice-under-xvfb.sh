@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# End to end: on an otherwise empty home, three providers on the bar that each
-# lack something: DeepSeek without a key, Ollama whose server does not answer
-# (OLLAMA_HOST names a port nothing listens on), Claude Code not installed.
-# Read as a screen reader reads it, each one's row says why it has no figure
-# and each one's screen gives its own advice: DeepSeek names its variable and
-# key file, Ollama the address it asked and how to start its server, Claude
-# Code that its client was not found; none gives the sign-in advice of
-# another. Then the same home in Korean. Screenshots in the output folder.
+# End to end: on an otherwise empty home, six providers on the bar that each
+# lack something: DeepSeek without a key, Claude Code, Codex and Antigravity
+# not installed, Ollama nowhere (no program, and OLLAMA_HOST names a port
+# nothing listens on). Read as a screen reader reads it, each one's row says
+# why it has no figure and each one's screen gives its own advice: DeepSeek
+# names its variable and key file, the three clients that they were not found
+# and are to be installed (not how to sign in), Ollama that it is not
+# installed; none gives the advice of another. Then the same home in Korean;
+# then, with an Ollama program on the home, its stopped server's advice.
+# Screenshots in the output folder.
 #
 #   advice-under-xvfb.sh <meterix> <screen-grab> <screen-diff> <accessible-texts> <output folder>
 set -euo pipefail
@@ -21,8 +23,8 @@ mkdir -p "$(dirname "$settings")"
 # A port of this machine that nothing listens on (taken, then let go).
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 with_language() {
-    printf '[General]\nhasCustomizedProviders=true\nenabledProvidersJSON="[\\"claude\\",\\"deepseek\\",\\"ollama\\"]"\nappLanguage=%s\n' \
-        "$1" > "$settings"
+    printf '[General]\nhasCustomizedProviders=true\nenabledProvidersJSON="[%s]"\nappLanguage=%s\n' \
+        '\"claude\",\"codex\",\"agy\",\"deepseek\",\"ollama\"' "$1" > "$settings"
 }
 
 says() { grep -qF "$2" "$out/$1.screen"; }
@@ -73,24 +75,52 @@ start_a11y_bus
 with_language english
 open_panel "Not installed"
 wait_for "$hang" reads overview "DeepSeek, no data (Not connected)" || fail "DeepSeek's row: $(cat "$out/overview.screen")"
-says overview "Ollama, no data (Not connected)" || fail "Ollama's row does not say it has no data"
-says overview "Claude Code, no data (Not installed)" || fail "Claude Code's row does not say it is not installed"
+for row in "Claude Code" "Codex" "Antigravity (AGY)" "Ollama"; do
+    says overview "$row, no data (Not installed)" || fail "$row's row does not say it is not installed"
+done
 shot advice-overview
 advice deepseek "DeepSeek," Overview "No API key was found" \
     "Set DEEPSEEK_API_KEY in the environment the app starts in, or put the key on one line in ~/.config/deepseek/api_key."
-advice ollama "Ollama," Overview "The Ollama server did not answer" "Nothing answered at http://127.0.0.1:$port." \
-    "Start the server with “ollama serve”, or with “systemctl start ollama” where it was installed as a service."
+advice ollama "Ollama," Overview "Ollama is not installed" \
+    "No “ollama” command was found in ~/.local/bin or on PATH, and nothing answered at http://127.0.0.1:$port. Install Ollama, then start its server with “ollama serve”."
+! says ollama "Start the server with" || fail "Ollama's screen gives a stopped server's advice where there is no Ollama"
 advice claude "Claude Code," Overview "The Claude Code client was not found" \
     "No “claude” command was found in ~/.local/bin or on PATH."
+advice codex "Codex," Overview "The Codex client was not found" \
+    "No “codex” command was found in ~/.local/bin or on PATH. Install it, then run it once to sign in."
+advice agy "Antigravity (AGY)," Overview "The Antigravity (AGY) client was not found" \
+    "No “agy” command was found in ~/.local/bin or on PATH. Install it, then run it once to sign in."
+for screen in codex agy; do
+    ! says "$screen" "No account is signed in" || fail "$screen's screen tells a missing client to sign in"
+done
 stop_app
 
 with_language korean
 open_panel "설치되지 않음"
 wait_for "$hang" reads overview-ko "DeepSeek, 데이터 없음 (미연결)" || fail "DeepSeek's Korean row: $(cat "$out/overview-ko.screen")"
 cp "$out/overview-ko.screen" "$out/overview.screen"
-says overview "Claude Code, 데이터 없음 (설치되지 않음)" || fail "Claude Code's Korean row does not say it is not installed"
+for row in "Claude Code" "Codex" "Antigravity (AGY)" "Ollama"; do
+    says overview "$row, 데이터 없음 (설치되지 않음)" || fail "$row's Korean row does not say it is not installed"
+done
+shot advice-overview-ko
 advice deepseek-ko "DeepSeek," "전체 현황" "API 키를 찾지 못했습니다" \
     "DEEPSEEK_API_KEY 환경 변수를 설정하거나, ~/.config/deepseek/api_key 파일에 키를 한 줄로 넣으세요."
-advice ollama-ko "Ollama," "전체 현황" "Ollama 서버가 응답하지 않습니다" "http://127.0.0.1:$port에서 응답이 없었습니다."
+advice ollama-ko "Ollama," "전체 현황" "Ollama가 설치되지 않았습니다" \
+    "~/.local/bin과 PATH에서 “ollama” 명령을 찾지 못했고, http://127.0.0.1:$port에서도 응답이 없었습니다."
+advice codex-ko "Codex," "전체 현황" "Codex 클라이언트를 찾지 못했습니다" \
+    "~/.local/bin과 PATH에서 “codex” 명령을 찾지 못했습니다. 설치한 뒤 한 번 실행해 로그인하세요."
+advice agy-ko "Antigravity (AGY)," "전체 현황" "Antigravity (AGY) 클라이언트를 찾지 못했습니다" \
+    "~/.local/bin과 PATH에서 “agy” 명령을 찾지 못했습니다."
+stop_app
+
+# An Ollama program on the home: the server is only stopped.
+mkdir -p "$home/.local/bin"
+printf '#!/bin/sh\nexit 0\n' > "$home/.local/bin/ollama" && chmod 755 "$home/.local/bin/ollama"
+with_language english
+open_panel "Not installed"
+wait_for "$hang" reads overview "Ollama, no data (Not connected)" || fail "Ollama's row with its program: $(cat "$out/overview.screen")"
+advice ollama-stopped "Ollama," Overview "The Ollama server did not answer" "Nothing answered at http://127.0.0.1:$port." \
+    "Start the server with “ollama serve”, or with “systemctl start ollama” where it was installed as a service."
+! says ollama-stopped "Ollama is not installed" || fail "a stopped server is called not installed"
 stop_app
 echo "PASS: each provider's own advice under Xvfb; screenshots in $out"

@@ -1,12 +1,16 @@
 // A reading without figures, as its own adapter makes it on a home that lacks
 // something, explains what is missing in every view: the keyed providers name
 // their variables and key files, Ollama the address it asked and how to start
-// its server, Claude Code whether its client was found, a detected-only tool
-// keeps its own words.
+// its server and whether Ollama is there at all, the command-line tools
+// whether their client was found before they say how to sign in, a
+// detected-only tool keeps its own words.
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarOverviewScreen.h"
 #include "panels/ProviderDetailModel.h"
+#include "accounts/AccountIdentityLedger.h"
+#include "providers/antigravity/AntigravityAdapter.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
+#include "providers/codex/OpenAI_CodexAdapter.h"
 #include "providers/copilot/CopilotAdapter.h"
 #include "providers/cursor/CursorAdapter.h"
 #include "providers/deepseek/DeepSeekAdapter.h"
@@ -36,6 +40,14 @@ class Guidance : public test::BothLanguages {
         ProbeGate gate(clock);
         return ClaudeCodeAdapter(host, runner, gate, clock).fetchUsage(false);
     }
+    UsageSnapshot codex() {
+        AccountIdentityLedger ledger(home.file(QStringLiteral("data/account-identity.json")), clock);
+        return OpenAI_CodexAdapter(ledger, {home.path(), std::nullopt, QString()}, clock, &runner).fetchUsage(false);
+    }
+    UsageSnapshot antigravity() {
+        ProbeGate gate(clock);
+        return AntigravityAdapter(host, gate, runner, clock).fetchUsage(false);
+    }
 };
 
 TEST_P(Guidance, EachProviderSaysWhatItLacks) {
@@ -52,8 +64,19 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
         {[&] { return CopilotAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(), clock).fetchUsage(false); },
          "미연결", "Not connected", "GitHub 토큰을 찾지 못했습니다", "No GitHub token was found",
          "~/.config/github-copilot/apps.json"},
-        {[&] { return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner).fetchUsage(false); }, "미연결",
-         "Not connected", "Ollama 서버가 응답하지 않습니다", "The Ollama server did not answer", "http://127.0.0.1:9"},
+        {[&] { return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner).fetchUsage(false); },
+         "설치되지 않음", "Not installed", "Ollama가 설치되지 않았습니다", "Ollama is not installed", "http://127.0.0.1:9"},
+        {[&] {
+             home.writeScript(QStringLiteral(".local/bin/ollama"), "exit 0");
+             return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner).fetchUsage(false);
+         },
+         "미연결", "Not connected", "Ollama 서버가 응답하지 않습니다", "The Ollama server did not answer", "ollama serve"},
+        {[&] { return codex(); }, "설치되지 않음", "Not installed", "Codex 클라이언트를 찾지 못했습니다",
+         "The Codex client was not found", "“codex”"},
+        {[&] { home.mkdir(QStringLiteral(".codex")); return codex(); }, "미연결", "Not connected",
+         "로그인된 계정이 없습니다", "No account is signed in", "“codex”"},
+        {[&] { return antigravity(); }, "설치되지 않음", "Not installed", "Antigravity (AGY) 클라이언트를 찾지 못했습니다",
+         "The Antigravity (AGY) client was not found", "“agy”"},
         {[&] { return claudeCode(); }, "설치되지 않음", "Not installed", "Claude Code 클라이언트를 찾지 못했습니다",
          "The Claude Code client was not found", "“claude”"},
         {[&] { home.mkdir(QStringLiteral(".claude")); return claudeCode(); }, "미연결", "Not connected",

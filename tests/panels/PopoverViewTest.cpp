@@ -10,6 +10,7 @@
 #include "panels/MenuScreenStack.h"
 #include "panels/MenuSubScreen.h"
 #include "panels/QuotaHeroView.h"
+#include "panels/ScrollThumb.h"
 #include "panels/StackHeightTracker.h"
 
 #include "PanelFixtures.h"
@@ -54,11 +55,11 @@ TEST_F(PopoverViewTest, SummaryAndAmbientTier) {
                  {simulated(P::claudeCode, R::notConfigured), simulated(P::openAICodex, std::nullopt),
                   simulated(P::antigravity, R::notConfigured)}),
          "읽은 사용량 없음", "No usage read yet", std::nullopt},
-        {"keys only, without network",
+        {"keys only, without network: connected, nothing read yet",
          stateOf({P::deepseek, P::groq, P::openrouter},
                  {simulated(P::deepseek, R::networkFailure), simulated(P::groq, R::networkFailure),
                   simulated(P::openrouter, R::networkFailure)}),
-         "읽은 사용량 없음", "No usage read yet", std::nullopt},
+         "3개 연결 · 대기 중", "3 connected · Waiting", std::nullopt},
         {"Codex signed in with an API key",
          stateOf({P::claudeCode, P::openAICodex},
                  {simulated(P::claudeCode, R::notConfigured), simulated(P::openAICodex, R::signedInWithAPIKey)}),
@@ -107,6 +108,113 @@ TEST_F(PopoverViewTest, ScrollHeightFollowsTheScreenWithinBounds) {
         taken = accepted.value_or(taken);
         EXPECT_DOUBLE_EQ(StackHeightTracker::scrollHeight(taken), r.scroll);
     }
+}
+
+// While the panel is open, a move to another screen holds the scrolling
+// area's height: never less, and more only where the panel may grow (hanging
+// from its top); the panel opening anew on the overview follows what was
+// measured meanwhile.
+TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
+    enum Step { measure, hold, holdGrowing, release };
+    struct Row {
+        Step step;
+        double measured; // for a measurement
+        std::optional<double> taken;
+    };
+    // One tracker through all rows, in order.
+    const QList<Row> rows = {
+        {hold, 0, std::nullopt},       // nothing taken yet: nothing to hold
+        {measure, 300, 300},           // the overview
+        {hold, 0, std::nullopt},       // a provider's screen opens
+        {measure, 520, std::nullopt},  // it measures taller: kept for later
+        {measure, 180, std::nullopt},  // and shorter
+        {release, 0, 180},             // opened anew: the last measurement
+        {hold, 0, std::nullopt},
+        {release, 0, std::nullopt},    // nothing new measured: nothing to take
+        {release, 0, std::nullopt},    // no hold to end
+        {measure, 240, 240},           // measurements follow again
+        {holdGrowing, 0, std::nullopt}, // a panel that hangs from its top
+        {measure, 200, std::nullopt},  // shorter: held
+        {measure, 400, 400},           // taller: it grows
+        {measure, 400.3, std::nullopt},
+        {measure, 300, std::nullopt},  // and holds that
+        {release, 0, 300},
+    };
+    StackHeightTracker t;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.measured);
+        std::optional<double> taken;
+        if (r.step == measure) taken = t.accept(r.measured);
+        if (r.step == hold || r.step == holdGrowing) t.hold(r.step == holdGrowing);
+        if (r.step == release) taken = t.release();
+        EXPECT_EQ(taken, r.taken);
+    }
+}
+
+// Opening a screen from a short overview or a tall one never shrinks the
+// panel; standing on its bottom edge it keeps its frame whole, the new screen
+// scrolling inside it with its thumb shown when it goes on below. The panel
+// opening anew sizes to its overview.
+TEST_F(PopoverViewTest, OpeningAScreenKeepsThePanelsSize) {
+    for (const auto& [active, hangs] : {std::pair{QList<AIProviderType>{P::claudeCode}, false},
+                                        std::pair{QList<AIProviderType>{P::claudeCode}, true},
+                                        std::pair{allProviderTypes(), false}}) {
+        MenuBarNavigator nav;
+        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        view.setState(stateOf(active, {measured(P::claudeCode, 70)}));
+        view.setHangs(hangs);
+        view.show();
+        // Sprung to the overview, as far as the area may grow.
+        const auto rested = [&] {
+            const double wanted = std::round(test::stackOf(view)->measuredHeight() + 2 * MenuBarPopoverView::stackInsetV);
+            return view.scrollHeight() > 1 && view.scrollHeight() == std::min(StackHeightTracker::maxScrollHeight, wanted);
+        };
+        ASSERT_TRUE(test::waitUntil(rested));
+        const QSizeF overview = view.contentSize();
+        auto* thumb = view.findChild<QScrollArea*>(QStringLiteral("scroll"))->findChild<ScrollThumb*>();
+        ASSERT_TRUE(thumb);
+        for (const MenuBarScreen& screen : {MenuBarScreen::providerDetail(P::claudeCode), MenuBarScreen::settings(),
+                                            MenuBarScreen::overview()}) {
+            SCOPED_TRACE(test::screenName(screen).toStdString() + " from " + std::to_string(active.size()) +
+                         (hangs ? " hanging" : " standing"));
+            const double before = view.contentSize().height();
+            screen.isOverview() ? nav.popToRoot() : nav.push(screen);
+            bool shrunk = false, resized = false;
+            ASSERT_TRUE(test::waitUntil([&] {
+                shrunk |= view.contentSize().height() < before;
+                resized |= view.contentSize() != overview;
+                return !test::stackOf(view)->isSliding();
+            }));
+            EXPECT_FALSE(shrunk);
+            if (!hangs) EXPECT_FALSE(resized);
+            const double needs = test::stackOf(view)->measuredHeight() + 2 * MenuBarPopoverView::stackInsetV;
+            EXPECT_EQ(thumb->isVisible(), needs > view.scrollHeight() + 0.5);
+        }
+        nav.push(MenuBarScreen::settings());
+        nav.reset();
+        ASSERT_TRUE(test::waitUntil(rested));
+        EXPECT_EQ(view.contentSize(), overview);
+    }
+}
+
+// The thumb of a 200-pt area runs along its right edge, 2 pt in, as long as
+// the share of the content seen and as far down as the content is scrolled.
+TEST_F(PopoverViewTest, TheThumbShowsHowMuchMoreAndWhere) {
+    struct Row {
+        const char* rule;
+        int value, maximum, pageStep;
+        QRectF expected;
+    };
+    const QList<Row> rows = {
+        {"everything fits: no thumb", 0, 0, 200, QRectF()},
+        {"at the top: half seen, half the track", 0, 200, 200, QRectF(331, 2, 3, 98)},
+        {"at the end: at the track's foot", 200, 200, 200, QRectF(331, 100, 3, 98)},
+        {"midway", 100, 200, 200, QRectF(331, 51, 3, 98)},
+        {"a long list: never shorter than 16 pt", 0, 9800, 200, QRectF(331, 2, 3, 16)},
+        {"past the end: held at the foot", 500, 200, 200, QRectF(331, 100, 3, 98)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ScrollThumb::rectFor(QSizeF(336, 200), r.value, r.maximum, r.pageStep), r.expected) << r.rule;
 }
 
 // Given the height the panel may take, the content shortens its scrolling

@@ -2,6 +2,7 @@
 // reason, and "Not connected" with its sign-in advice only where nothing is
 // signed in.
 #include "core/L10n.h"
+#include "core/QuotaLabel.h"
 #include "design/MissingFigure.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarOverviewScreen.h"
@@ -61,6 +62,40 @@ TEST_P(ReadingWords, ASignedInAccountWithoutFiguresSaysWhyEverywhere) {
         const ProviderDetailModel screen({.provider = s.provider, .snapshot = s}, clock_);
         EXPECT_EQ(screen.missingFigureNotice(), *card.notice);
         EXPECT_EQ(screen.headerSubtitle(), s.accountEmail.value_or(displayText(*s.unavailableReason)));
+    }
+}
+
+// The provider screen's header tells a reading's age only where there is a
+// reading, and the ring is a session quota only where the provider has a
+// session window (else its own quota's name, else its usage), on the card as
+// on the screen. One row per rule.
+TEST_P(ReadingWords, UpdatedAndSessionOnlyWhereTheyAre) {
+    auto figure = [&](P p, std::optional<QuotaLabel> name = {}) {
+        return UsageSnapshot({.provider = p, .headlineRemainingPercentage = 60, .lastUpdated = clock_.now(),
+                              .strategyUsed = FetchStrategy::localFileCache, .capturedAt = clock_.now(),
+                              .headlineQuotaName = name});
+    };
+    const struct {
+        const char* name;
+        UsageSnapshot snapshot;
+        bool updated;
+        const char *captionKo, *captionEn;
+    } rows[] = {
+        {"a session tool's reading", figure(P::claudeCode), true, "세션 쿼터", "Session quota"},
+        {"a session tool not installed", without(P::claudeCode, R::clientNotFound), false, "세션 쿼터", "Session quota"},
+        {"a key asked without network", without(P::deepseek, R::networkFailure), false, "사용량", "Usage"},
+        {"a detected-only tool", without(P::zed, R::notMeasured), false, "사용량", "Usage"},
+        {"a local server's reading", figure(P::ollama), true, "사용량", "Usage"},
+        {"a reading that names its quota", figure(P::groq, QuotaLabel(QuotaKind::tokenLimit)), true,
+         "토큰 한도 (TPM)", "Token limit (TPM)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ProviderDetailModel screen({.provider = r.snapshot.provider, .snapshot = r.snapshot}, clock_);
+        EXPECT_EQ(screen.updatedText().has_value(), r.updated);
+        if (r.updated) EXPECT_EQ(*screen.updatedText(), pick("방금 업데이트", "Updated just now"));
+        EXPECT_EQ(screen.heroCaption(), pick(r.captionKo, r.captionEn));
+        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).hero.caption, screen.heroCaption());
     }
 }
 

@@ -15,6 +15,8 @@
 #include "support/FetchEnd.h"
 #include "support/gui/ScreenParts.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QTest>
 
 namespace meterix {
@@ -64,22 +66,91 @@ TEST_P(ScreensAgree, TheAccountOnTheBarIsMarked) {
     }
 }
 
-// On the same homes the header counts the providers the settings list.
+// On every home the header counts the providers the settings' accounts list,
+// one line each, by one rule (one row per rule): an account the scan found
+// (however many folders it was found in), a reading, a sign-in without
+// figures, a key the provider was asked with (also when the network failed),
+// but no refused key, no missing key, no tool that read nothing, and no
+// provider off the bar.
 TEST_P(ScreensAgree, HeaderCountsWhatTheSettingsList) {
-    for (const auto& [p, account, figure] : {std::tuple{P::claudeCode, true, true}, {P::deepseek, false, true},
-                                             {P::openAICodex, false, false}, {P::cursor, false, false}}) {
-        auto f = home(p, account);
+    const QString inHome = QDir::homePath();
+    const struct {
+        const char* name;
+        P provider;                    // on the bar
+        int accounts;                  // found by the scan, each in its own folder
+        std::optional<R> reason;       // the reading's (none: a figure; unset reading for cursor)
+        bool onBar;                    // the scanned provider is the one on the bar
+        int connected;
+        const char* badge;             // the listed line's kinds
+    } rows[] = {
+        {"an account found", P::claudeCode, 1, std::nullopt, true, 1, "CLI"},
+        {"one provider found in two folders", P::claudeCode, 2, R::awaitingFirstReading, true, 1, "CLI"},
+        {"a key read", P::deepseek, 0, std::nullopt, true, 1, "API"},
+        {"a key asked without network", P::deepseek, 0, R::networkFailure, true, 1, "API"},
+        {"a key refused", P::deepseek, 0, R::authenticationFailed, true, 0, ""},
+        {"no key", P::deepseek, 0, R::notConfigured, true, 0, ""},
+        {"signed in with an API key", P::openAICodex, 0, R::signedInWithAPIKey, true, 1, "API"},
+        {"a tool that read nothing", P::cursor, 0, R::notMeasured, true, 0, ""},
+        {"accounts of a provider off the bar", P::groq, 1, R::notConfigured, false, 0, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto f = std::make_unique<test::ScreenFixture>(QList<P>{r.provider}, QList<P>{r.provider},
+                                                       r.onBar ? r.provider : P::claudeCode);
+        test::speak(GetParam());
+        for (int i = 0; i < r.accounts; ++i)
+            f->addAccount(QStringLiteral("a"), QStringLiteral("a@x.io"),
+                          {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("CLI"),
+                           inHome + QStringLiteral("/.tool-") + QString::number(i)});
         ASSERT_TRUE(f->scan());
-        // Codex signed in with a key has no figure and no account; Cursor read nothing.
-        UsageSnapshot s = UsageSnapshot::unavailable(p, R::signedInWithAPIKey, {}, {}, {}, {}, f->clock.now());
-        if (p != P::cursor) f->manager->apply({figure ? read(p, {}, f->clock.now()) : s}, p);
+        const UsageSnapshot reading =
+            r.reason ? UsageSnapshot::unavailable(r.provider, *r.reason, {}, {}, {}, {}, f->clock.now())
+                     : UsageSnapshot({.provider = r.provider, .headlineRemainingPercentage = 77,
+                                      .lastUpdated = f->clock.now(),
+                                      .strategyUsed = r.provider == P::deepseek ? FetchStrategy::oauthKeychain
+                                                                                : FetchStrategy::localFileCache,
+                                      .capturedAt = f->clock.now()});
+        f->manager->apply({reading}, r.provider);
         MenuBarPopoverView popover(f->context());
         MenuBarSettingsScreen settings(f->context());
-        const bool listed = !test::part(shown(settings), QStringLiteral("noAccountsText"))->isVisibleTo(&settings);
-        EXPECT_EQ(listed, p != P::cursor) << rawValue(p).toStdString();
-        EXPECT_EQ(test::summaryOf(popover), listed ? pick("1개 연결 · 방금 업데이트", "1 connected · Updated just now")
-                                                 : pick("읽은 사용량 없음", "No usage read yet"));
+        const QWidget* list = test::part(shown(settings), QStringLiteral("sourceList"));
+        const QList<QWidget*> lines = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const qsizetype listed = list->isVisibleTo(&settings) ? lines.size() : 0;
+        EXPECT_EQ(listed, r.connected);
+        const QString summary = test::summaryOf(popover);
+        if (r.connected == 0) {
+            EXPECT_EQ(summary, pick("읽은 사용량 없음", "No usage read yet"));
+            continue;
+        }
+        EXPECT_TRUE(summary.startsWith(QString::number(listed) + pick("개 연결", " connected"))) << summary.toStdString();
+        EXPECT_TRUE(lines.first()->accessibleName().startsWith(displayName(r.provider) + QStringLiteral(", ") +
+                                                               QLatin1String(r.badge)))
+            << lines.first()->accessibleName().toStdString();
     }
+}
+
+// The accounts' note says what is read on this computer and what is sent
+// where, as the homes above do it: keys go out to their own provider, so it
+// never says that nothing goes out. One row per thing it says.
+TEST_P(ScreensAgree, TheAccountsNoteSaysWhatGoesWhere) {
+    auto f = home(P::deepseek, false);
+    MenuBarSettingsScreen settings(f->context());
+    const TextView* note = test::part<InsetSection>(shown(settings), QStringLiteral("accountSection"))
+                               ->findChild<TextView*>(QStringLiteral("footnote"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(note);
+    const struct {
+        const char* rule;
+        const char *ko, *en;
+        bool said;
+    } rows[] = {
+        {"found on this computer only", "이 컴퓨터의 파일과 환경 변수에서만", "this computer's files and environment only", true},
+        {"nothing of them stored", "저장하지 않습니다", "are not stored", true},
+        {"keys sent to their own provider", "각 프로바이더의 API로만 보내고", "sent only to their own provider's API", true},
+        {"a local server asked where it is", "로컬 서버는 로컬 주소로", "a local server is asked at its local address", true},
+        {"never that nothing goes out", "네트워크 요청이나", "No network requests", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(note->text().contains(pick(r.ko, r.en)), r.said) << r.rule << ": " << note->text().toStdString();
 }
 
 // A refresh says, where it was pressed, that it reads or from when it can: the
@@ -114,7 +185,7 @@ TEST_P(ScreensAgree, RefreshSaysWhatItDoes) {
 }
 
 // The pace tick's footnote stands only under lines that draw one; a link that
-// nothing could open says so under the commands.
+// nothing could open says so in the row that asked for it.
 TEST_P(ScreensAgree, FootnoteAndLinksTellOnlyWhatIs) {
     for (const bool tick : {true, false}) {
         auto f = home(P::claudeCode, false);
@@ -128,10 +199,14 @@ TEST_P(ScreensAgree, FootnoteAndLinksTellOnlyWhatIs) {
         EXPECT_EQ(note ? note->text() : QString(), tick ? pick("세로 눈금은 리셋까지 유지 가능한 권장 페이스입니다.",
                                                                "The vertical tick marks the pace that lasts until reset.")
                                                         : QString());
-        QTest::mouseClick(test::parts<MenuCommandRow>(screen, QStringLiteral("actionRow")).value(1), Qt::LeftButton);
-        const TextView* failure = test::part<TextView>(screen, QStringLiteral("linkFailure"));
-        EXPECT_EQ(failure->isVisibleTo(&screen), !tick);
-        EXPECT_EQ(failure->text(), pick("링크를 열지 못했습니다", "The link could not be opened"));
+        const QList<MenuCommandRow*> actions = test::parts<MenuCommandRow>(screen, QStringLiteral("actionRow"));
+        QTest::mouseClick(actions.value(1), Qt::LeftButton);
+        // Said in the row clicked, where the user looks; its neighbours keep their titles.
+        EXPECT_EQ(actions.value(1)->title(), tick ? pick("요금제 사용량 대시보드", "Plan usage dashboard")
+                                                  : pick("링크를 열지 못했습니다", "The link could not be opened"));
+        EXPECT_EQ(actions.value(2)->title(), pick("서비스 상태 페이지", "Service status page"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(actions.value(1))->text(QAccessible::Name),
+                  actions.value(1)->title());
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(SettingsScreen, DetectionOffHidesItsRowsAndOnAgainScans) {
         test::waitUntil([&] { return f.registry->lastScanDate() > before && !f.registry->isScanning(); }));
     EXPECT_EQ(f.registry->accounts(P::claudeCode).size(), 1);
     EXPECT_TRUE(shown(test::part(*screen, QStringLiteral("sourceList"))) && shown(test::part<MenuToggleRow>(*screen, QStringLiteral("maskRow"))) && shown(test::part<MenuCommandRow>(*screen, QStringLiteral("rescanRow"))));
-    EXPECT_TRUE(texts(test::part(*screen, QStringLiteral("sourceList"))).contains(QStringLiteral("Claude Code CLI")));
+    EXPECT_TRUE(texts(test::part(*screen, QStringLiteral("sourceList"))).contains(QStringLiteral("Claude Code")));
 }
 
 TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundTheirAccounts) {
@@ -162,6 +162,8 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
     EXPECT_EQ(f.registry->accounts(P::claudeCode).size(), 1);
 }
 
+// A provider's line names the folders its accounts were found in, the home
+// as "~" only inside it, and the kinds of its places, each once.
 TEST_F(SettingsScreen, SourcePathsShowHomeAsTildeOnlyInsideIt) {
     test::ScreenFixture f;
     const QString home = QDir::homePath();
@@ -180,14 +182,11 @@ TEST_F(SettingsScreen, SourcePathsShowHomeAsTildeOnlyInsideIt) {
     ASSERT_TRUE(f.scan());
     auto screen = open(f);
     const QStringList shown = texts(test::part(*screen, QStringLiteral("sourceList")));
-    EXPECT_TRUE(shown.contains(QStringLiteral("~/.claude"))) << shown.join('|').toStdString();
-    EXPECT_TRUE(shown.contains(home + QStringLiteral("by/.claude"))) << shown.join('|').toStdString();
-    EXPECT_EQ(shown.size(), 5); // three names, two paths
+    const QString folders = QStringLiteral("~/.claude, ") + home + QStringLiteral("by/.claude");
+    EXPECT_TRUE(shown.contains(folders)) << shown.join('|').toStdString();
     const auto rows = test::part(*screen, QStringLiteral("sourceList"))->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QStringList names;
-    for (QWidget* r : rows)
-        names.append(r->accessibleName());
-    EXPECT_TRUE(names.contains(QStringLiteral("No folder, App")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->accessibleName(), QStringLiteral("Claude Code, CLI \u00b7 App, ") + folders);
 }
 
 TEST_F(SettingsScreen, ACoatThatNamesNoneShowsTheOrangeTabbyAndAPickStoresItsName) {

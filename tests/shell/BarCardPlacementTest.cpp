@@ -194,8 +194,9 @@ TEST_F(BarOnScreens, CardOpensWhollyInsideTheScreenFromABarAtEveryEdgeAndCorner)
         launch(c.screens, c.saved, c.providers, true);
         const QRectF visible = visibleFrameOfBar();
         const QRectF resting = capsule();
+        const QRectF placed = window();
         EXPECT_TRUE(visible.contains(resting)) << shown(resting) << " in " << shown(visible);
-        EXPECT_EQ(saved(), window());
+        EXPECT_EQ(saved().topLeft(), c.saved); // brought onto the screen, not saved: the user's place stays
 
         bar_->select(P::claudeCode);
         ASSERT_TRUE(bar_->card());
@@ -210,7 +211,7 @@ TEST_F(BarOnScreens, CardOpensWhollyInsideTheScreenFromABarAtEveryEdgeAndCorner)
 
         bar_->select(P::claudeCode); // closed: the window is the bar again
         EXPECT_TRUE(samePlace(capsule(), resting));
-        EXPECT_EQ(window(), saved());
+        EXPECT_EQ(window().topLeft(), placed.topLeft());
     }
 }
 
@@ -240,6 +241,7 @@ TEST_F(BarOnScreens, EverySegmentIsReachableAndTheCardNeverMovesTheBar) {
         launch({r.screen}, QPointF(0, r.savedY), 13, true);
         const QRectF visible = r.screen.visibleFrame;
         const QRectF resting = capsule(); // which holds every segment
+        const QRectF placed = window();
         EXPECT_DOUBLE_EQ(bar_->capsuleRect().width(), MultiProviderBarView::capsuleWidth(13, r.form));
         for (ProviderSegmentView* segment : bar_->segments()) // figures wherever snug fits
             EXPECT_EQ(segment->showsFigure(), r.form != Form::ringOnly);
@@ -256,7 +258,7 @@ TEST_F(BarOnScreens, EverySegmentIsReachableAndTheCardNeverMovesTheBar) {
         EXPECT_EQ(bar_->card()->y() < top, r.shortened); // it scrolled
         bar_->select(P::claudeCode);
         EXPECT_TRUE(samePlace(capsule(), resting)) << "the bar moved when its card closed";
-        EXPECT_EQ(window(), saved());
+        EXPECT_EQ(window().topLeft(), placed.topLeft());
     }
 }
 
@@ -321,6 +323,7 @@ TEST_F(BarOnScreens, BarStaysPutOnScreenWhenTheCatComesAndGoes) {
                 if (cardOpen) bar_->select(P::claudeCode);
                 const QRectF before = capsule();
                 const double height = window().height();
+                const QRectF userPlace = saved();
 
                 prefs_.setPixelCatEnabled(!catFirst);
                 EXPECT_DOUBLE_EQ(window().height() - height, catFirst ? -20 : 20);
@@ -329,7 +332,7 @@ TEST_F(BarOnScreens, BarStaysPutOnScreenWhenTheCatComesAndGoes) {
                 EXPECT_TRUE(samePlace(capsule(), before));
                 if (cardOpen) bar_->select(P::claudeCode);
                 EXPECT_TRUE(samePlace(capsule(), before));
-                EXPECT_EQ(window(), saved());
+                EXPECT_EQ(saved(), userPlace); // the cat moves no place the user chose
             }
 }
 

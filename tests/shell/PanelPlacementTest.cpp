@@ -23,7 +23,7 @@ TEST_F(PanelPlacing, FirstLaunchCentresTheBarFourBelowTheVisibleTop) {
 
     c.updateContentSize(QSizeF(280.5, 74)); // three segments
     EXPECT_EQ(panel_->frame(), QRectF(580, 29, 280, 74));
-    EXPECT_EQ(saved(), QRectF(580, 29, 280, 74));
+    EXPECT_EQ(saved(), QRectF(-1, -1, -1, -1)); // placed, not moved by the user: nothing saved
     EXPECT_FALSE(c.opensUpward());
 }
 
@@ -49,7 +49,7 @@ TEST_F(PanelPlacing, SavedFrameLowOnTheScreenKeepsItsLeftAndBottomEdges) {
     c.updateContentSize(QSizeF(351.5, 100));
     EXPECT_TRUE(c.opensUpward());
     EXPECT_EQ(panel_->frame(), QRectF(100, 674, 351, 100));
-    EXPECT_EQ(saved(), QRectF(100, 674, 351, 100));
+    EXPECT_EQ(saved(), QRectF(100, 700, 300, 74));
 }
 
 TEST_F(PanelPlacing, SavedSizeOfTenOrLessUsesTheOriginAtTheDefaultSize) {

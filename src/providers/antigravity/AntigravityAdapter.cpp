@@ -128,10 +128,11 @@ UsageSnapshot AntigravityAdapter::fetchUsage(bool forceSync) {
 
     if (std::optional<UsageSnapshot> cached = cachedSnapshot_.get()) return *cached;
     // An installed client that gave no figure this time (busy probe slot,
-    // not signed in, no table) is not a missing one.
+    // not signed in, no table) is not a missing one; a missing one is to be
+    // installed before anything can be signed in.
     return UsageSnapshot::unavailable(AIProviderType::antigravity,
                                       isInstalled() ? UsageUnavailableReason::notMeasured
-                                                    : UsageUnavailableReason::notConfigured,
+                                                    : UsageUnavailableReason::clientNotFound,
                                       std::nullopt, std::nullopt, std::nullopt, std::nullopt, clock_.now());
 }
 

@@ -31,6 +31,7 @@ const ProviderDescriptor& antigravityProvider() {
         .statusPage = "https://status.cloud.google.com/",
         .dashboard = "https://aistudio.google.com",
         .onByDefault = true,
+        .hasSessionWindow = true,
         .makeAdapter = &makeAdapter,
         .makeAccountResolver = &makeAccountResolver,
         .activityRule = [](const HostEnvironment& host) { return antigravityActivityRule(host); },

@@ -31,6 +31,7 @@ const ProviderDescriptor& claudeProvider() {
         .statusPage = "https://status.anthropic.com/",
         .dashboard = "https://claude.ai/settings/billing",
         .onByDefault = true,
+        .hasSessionWindow = true,
         .makeAdapter = &makeAdapter,
         .makeAccountResolver = &makeAccountResolver,
         .activityRule = [](const HostEnvironment& host) { return claudeActivityRule(host); },

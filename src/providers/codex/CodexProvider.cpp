@@ -22,7 +22,7 @@ CodexAccountResolver::Environment environmentOf(const ProviderServices& s) {
 }
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
-    return std::make_shared<OpenAI_CodexAdapter>(*s.identityLedger, environmentOf(s), *s.clock);
+    return std::make_shared<OpenAI_CodexAdapter>(*s.identityLedger, environmentOf(s), *s.clock, s.runner);
 }
 
 std::shared_ptr<AccountResolver> makeAccountResolver(const ProviderServices& s) {
@@ -41,6 +41,7 @@ const ProviderDescriptor& codexProvider() {
         .statusPage = "https://status.openai.com/",
         .dashboard = "https://platform.openai.com/usage",
         .onByDefault = true,
+        .hasSessionWindow = true,
         .makeAdapter = &makeAdapter,
         .makeAccountResolver = &makeAccountResolver,
         .activityRule = [](const HostEnvironment& host) { return codexActivityRule(host); },

@@ -7,6 +7,7 @@
 #include "core/QuotaLabel.h"
 #include "core/SafeConversions.h"
 #include "core/SafeFile.h"
+#include "platform/process/CLIProcessRunner.h"
 
 #include <cmath>
 
@@ -116,8 +117,15 @@ OpenAI_CodexAdapter::HomeReading attributed(OpenAI_CodexAdapter::HomeReading rea
 } // namespace
 
 OpenAI_CodexAdapter::OpenAI_CodexAdapter(AccountIdentityLedger& identityLedger,
-                                         CodexAccountResolver::Environment environment, const Clock& clock)
-    : environment_(std::move(environment)), identityLedger_(identityLedger), clock_(clock) {}
+                                         CodexAccountResolver::Environment environment, const Clock& clock,
+                                         const CLIProcessRunner* runner)
+    : environment_(std::move(environment)), identityLedger_(identityLedger), clock_(clock), runner_(runner) {}
+
+bool OpenAI_CodexAdapter::isClientInstalled() const {
+    if (exists(joinPath(environment_.homeFolder, QStringLiteral(".codex")))) return true;
+    if (environment_.codexHome && !environment_.codexHome->isEmpty() && exists(*environment_.codexHome)) return true;
+    return runner_ && runner_->executablePath(QStringLiteral("codex")).has_value();
+}
 
 bool OpenAI_CodexAdapter::checkAvailability() {
     const bool available = !CodexAccountResolver::profiles(environment_).isEmpty() ||
@@ -128,7 +136,9 @@ bool OpenAI_CodexAdapter::checkAvailability() {
 
 UsageSnapshot OpenAI_CodexAdapter::fetchUsage(bool) {
     const auto profiles = CodexAccountResolver::profiles(environment_);
-    if (profiles.isEmpty()) return unknownSnapshot(std::nullopt, UsageUnavailableReason::notConfigured);
+    if (profiles.isEmpty())
+        return unknownSnapshot(std::nullopt, isClientInstalled() ? UsageUnavailableReason::notConfigured
+                                                                  : UsageUnavailableReason::clientNotFound);
     return snapshot(profiles.first(), clock_.now());
 }
 

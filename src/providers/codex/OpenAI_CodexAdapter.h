@@ -15,6 +15,7 @@
 namespace meterix {
 
 class AccountIdentityLedger;
+class CLIProcessRunner;
 
 // The Codex command-line client: one snapshot per Codex profile, read from the
 // newest rate-limit event of that profile's session rollouts. No process is
@@ -42,7 +43,7 @@ public:
 
     explicit OpenAI_CodexAdapter(AccountIdentityLedger& identityLedger,
                                  CodexAccountResolver::Environment environment = CodexAccountResolver::Environment::current(),
-                                 const Clock& clock = Clock::system());
+                                 const Clock& clock = Clock::system(), const CLIProcessRunner* runner = nullptr);
 
     AIProviderType type() const override { return AIProviderType::openAICodex; }
     bool isDetected() const override { return detected_.get(); }
@@ -68,6 +69,11 @@ public:
     // The account of a profile's signed-in claims.
     static std::optional<Account> account(const std::optional<CodexAccountResolver::IdentityClaims>& claims);
 
+    // The client is on this machine: a Codex home folder, or a "codex" command
+    // the runner would find. Without it nothing can be signed in, and the
+    // advice is to install it rather than to run it.
+    bool isClientInstalled() const;
+
 private:
     // A snapshot without figures, saying why (the sign-in kind, or figures held
     // back since an account switch) as a reason rather than in words.
@@ -79,6 +85,7 @@ private:
     CodexAccountResolver::Environment environment_;
     AccountIdentityLedger& identityLedger_;
     const Clock& clock_;
+    const CLIProcessRunner* runner_;
 };
 
 } // namespace meterix

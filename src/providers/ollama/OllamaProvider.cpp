@@ -21,6 +21,13 @@ std::optional<UsageUnavailableNotice> serverDownNotice(const ProviderDescriptor&
                                   texts::serverDownDetail(lookup.address).text()};
 }
 
+// No client and no server: there is nothing to start yet.
+std::optional<UsageUnavailableNotice> notInstalledNotice(const ProviderDescriptor&, const SetupLookup& lookup) {
+    if (lookup.address.isEmpty()) return std::nullopt;
+    return UsageUnavailableNotice{L10n::guidanceHeaderLocalServer().text(), texts::notInstalledTitle().text(),
+                                  texts::notInstalledDetail(lookup.address).text()};
+}
+
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
     return std::make_shared<OllamaAdapter>(
         *s.transport, OllamaAdapter::serverAddress(s.environment(QStringLiteral("OLLAMA_HOST"))), *s.runner,
@@ -40,6 +47,7 @@ const ProviderDescriptor& ollamaProvider() {
         .clientCommand = "ollama",
         .readingSource = ReadingSourceWords{FetchStrategy::cliStatusProbe, &L10n::readViaLocalService},
         .setupNotice = &serverDownNotice,
+        .clientMissingNotice = &notInstalledNotice,
         .labelWord = &labelWord,
         .texts = &allTexts,
     };

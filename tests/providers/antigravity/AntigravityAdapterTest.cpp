@@ -180,7 +180,7 @@ TEST(AgyTable, TablesAsTheClientPrintsThem) {
 
 // Without a reading to fall back on, an installed client that gave no figure
 // (not signed in, or the probe slot taken) is not measured; a missing one is
-// not configured.
+// to be installed.
 TEST_F(Adapter, ThePlaceholderSaysWhetherTheClientIsInstalled) {
     const QString notSignedIn = QString::fromUtf8(test::testData(QStringLiteral("antigravity/agy-usage-not-signed-in.txt")));
     const struct {
@@ -189,8 +189,8 @@ TEST_F(Adapter, ThePlaceholderSaysWhetherTheClientIsInstalled) {
         bool slotTaken;
         UsageUnavailableReason reason;
     } rows[] = {
-        {"not installed", false, false, UsageUnavailableReason::notConfigured},
-        {"not installed, slot taken", false, true, UsageUnavailableReason::notConfigured},
+        {"not installed", false, false, UsageUnavailableReason::clientNotFound},
+        {"not installed, slot taken", false, true, UsageUnavailableReason::clientNotFound},
         {"installed, not signed in", true, false, UsageUnavailableReason::notMeasured},
         {"installed, slot taken", true, true, UsageUnavailableReason::notMeasured},
     };
@@ -240,7 +240,7 @@ TEST_F(Adapter, FailuresFallBackToTheLastReadingElseThePlaceholder) {
         const UsageSnapshot s = adapter.fetchUsage(false);
         EXPECT_TRUE(runner.calls.isEmpty()) << "another provider's probe holds the slot";
         EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-        EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::notConfigured);
+        EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::clientNotFound);
     }
     runner.output = kTable;
     const UsageSnapshot good = adapter.fetchUsage(true);
