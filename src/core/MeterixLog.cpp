@@ -38,7 +38,7 @@ QString privPath(const QString& text, const QString& home) {
         folder.chop(1);
     QString shown = text;
     if (!folder.isEmpty()) {
-        // "/home/kim" and "/home/kim/.claude" where a path begins (the text's
+        // "/home/kim" and "/home/kim/.config" where a path begins (the text's
         // start, after a blank, a quotation mark, "=" or ":"), not "/home/kimberly".
         const QRegularExpression home(QStringLiteral("(?<![^\\s'\"=:(])") + QRegularExpression::escape(folder) +
                                       QStringLiteral("(?=/|$|[\\s'\",:;)])"));
