@@ -1,7 +1,8 @@
 #include "core/MeterixLog.h"
 
 #include "core/MaskedEmail.h"
-#include "core/PathContainment.h"
+
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -30,13 +31,19 @@ QString priv(const QString& value) {
     return QStringLiteral("<private>");
 }
 
-QString privPath(const QString& path, const QString& home) {
-    if (showsPrivateValues()) return path;
+QString privPath(const QString& text, const QString& home) {
+    if (showsPrivateValues()) return text;
     QString folder = home;
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    QString shown = path;
-    if (!folder.isEmpty() && isSameOrInsideFolder(path, folder)) shown = QLatin1Char('~') + path.mid(folder.size());
+    QString shown = text;
+    if (!folder.isEmpty()) {
+        // "/home/kim" and "/home/kim/.config" where a path begins (the text's
+        // start, after a blank, a quotation mark, "=" or ":"), not "/home/kimberly".
+        const QRegularExpression home(QStringLiteral("(?<![^\\s'\"=:(])") + QRegularExpression::escape(folder) +
+                                      QStringLiteral("(?=/|$|[\\s'\",:;)])"));
+        shown.replace(home, QStringLiteral("~"));
+    }
     return maskEmailAddresses(shown);
 }
 

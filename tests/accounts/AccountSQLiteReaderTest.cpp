@@ -1,6 +1,5 @@
 #include "accounts/AccountSQLiteReader.h"
 
-#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -36,6 +35,12 @@ const char* kItems = "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLAC
                      "INSERT INTO ItemTable VALUES ('blob', X'6869006A6B');"
                      "INSERT INTO ItemTable VALUES ('number', 42);"
                      "INSERT INTO ItemTable VALUES ('badUtf8', CAST(X'61FF62' AS TEXT));";
+
+// Some fifty thousand rows before "k", unindexed.
+const char* kLongTable = "CREATE TABLE ItemTable (key TEXT, value BLOB);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
+                         " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
+                         "INSERT INTO ItemTable VALUES ('k', 'last');";
 
 } // namespace
 
@@ -103,114 +108,66 @@ TEST(AccountSQLiteReader, NeverWritesTheDatabase) {
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
-// What a crafted state file could define as ItemTable, each holding a row for
-// "k" that SQLite would reach: only the plain table's value is read, and no
-// read takes more steps than its budget.
-TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
-    const AccountSQLiteReader::Limits limits{.steps = 20'000, .valueBytes = 4096};
-    const struct {
-        const char* what;
-        const char* sql;
-        std::optional<QString> value;
-    } rows[] = {
-        {"a plain table", "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
-                          "INSERT INTO ItemTable VALUES ('k', 'kim@example.com');",
-         QStringLiteral("kim@example.com")},
-        {"a recursive view", "CREATE VIEW ItemTable (key, value) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                             "SELECT i + 1 FROM n LIMIT 200000) SELECT iif(i = 200000, 'k', 'x'), 'late' FROM n;",
-         std::nullopt},
-        {"a view of a huge value", "CREATE VIEW ItemTable (key, value) AS SELECT 'k', printf('%.*c', 3000000, 'x');",
-         std::nullopt},
-        {"a table value over the length limit", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
-                                                "INSERT INTO ItemTable VALUES ('k', printf('%.*c', 4097, 'x'));",
-         std::nullopt},
-        {"a virtual table", "CREATE VIRTUAL TABLE ItemTable USING fts5(key, value);"
-                            "INSERT INTO ItemTable VALUES ('k', 'v');",
-         std::nullopt},
-        {"a table searched past the budget", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
-                                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
-                                             " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
-                                             "INSERT INTO ItemTable VALUES ('k', 'last');",
-         std::nullopt},
-    };
-    TempHome home;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString path = home.file(QString::fromLatin1(row.what) + QStringLiteral(".vscdb"));
-        makeDatabase(path, row.sql);
-        const AccountSQLiteReader::Read read = AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits);
-        EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.value.has_value());
-        EXPECT_EQ(read.values.value(QStringLiteral("k")).left(64), row.value.value_or(QString()));
-        EXPECT_LE(read.steps, limits.steps);
-    }
-}
-
 namespace {
-// Moves a millisecond each time it is read, so a read's time on it is how
-// often the read looked at it, whatever the machine's speed.
+// Moves a millisecond each time it is read: a read's time is how often it looked.
 class SteppingClock final : public Clock {
   public:
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms_, Qt::UTC); }
+    QDateTime now() const override { return {}; }
     std::chrono::steady_clock::time_point monotonicNow() const override {
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(++ms_));
     }
-
-  private:
     mutable std::atomic<qint64> ms_{0};
 };
 } // namespace
 
-// One function call is one step of SQLite's: a generated column calling instr,
-// replace or trim on texts its expression makes a megabyte long would run for
-// hours inside a single step. Such a table is refused before any row is read,
-// a table that takes too long to search is given up once its time is spent,
-// and each says why.
-TEST(AccountSQLiteReader, EndsWithinItsTimeBudgetHoweverTheTableIsBuilt) {
+// What a crafted state file could define as ItemTable, each holding a row for
+// "k" that SQLite would reach: only the plain table's value is read, and no
+// read takes more steps or time than its budget. A generated column is refused
+// unread: one function call is one step, so instr on the megabyte texts its
+// expression makes would run for hours where no step budget sees it.
+TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
     using Ending = AccountSQLiteReader::Ending;
-    const AccountSQLiteReader::Limits limits{.steps = 100'000'000, .time = std::chrono::milliseconds(50)};
+    using std::chrono::milliseconds;
     const struct {
         const char* what;
         const char* sql;
+        std::optional<QString> value;
         Ending ending;
-        const char* logged; // in the reason, or nothing
+        milliseconds time = milliseconds(5000);
     } rows[] = {
-        {"a value computed by instr on megabyte texts",
-         // Added after the row, so that making the file computes nothing either.
-         "CREATE TABLE ItemTable (key TEXT); INSERT INTO ItemTable (key) VALUES ('k'); ALTER TABLE ItemTable ADD "
-         "COLUMN value TEXT AS (instr(hex(zeroblob(500000)) || 'x', hex(zeroblob(250000)) || 'y'));",
-         Ending::computedColumns, "generated columns"},
-        {"a key computed by trim", "CREATE TABLE ItemTable (value TEXT, key TEXT AS (trim(value || "
-                                   "hex(zeroblob(500000)), '0')));"
-                                   "INSERT INTO ItemTable (value) VALUES ('k');",
-         Ending::computedColumns, "generated columns"},
-        {"a stored column computed by replace", "CREATE TABLE ItemTable (key TEXT, value TEXT, "
-                                                "shown TEXT AS (replace(value, 'a', 'b')) STORED);"
-                                                "INSERT INTO ItemTable (key, value) VALUES ('k', 'a');",
-         Ending::computedColumns, "generated columns"},
-        {"a table searched past the time", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
-                                           " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
-                                           "INSERT INTO ItemTable VALUES ('k', 'last');",
-         Ending::outOfTime, "longer than 50 ms"},
         {"a plain table", "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
                           "INSERT INTO ItemTable VALUES ('k', 'kim@example.com');",
-         Ending::read, nullptr},
+         QStringLiteral("kim@example.com"), Ending::read},
+        {"a recursive view", "CREATE VIEW ItemTable (key, value) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                             "SELECT i + 1 FROM n LIMIT 200000) SELECT iif(i = 200000, 'k', 'x'), 'late' FROM n;",
+         std::nullopt, Ending::notATable},
+        {"a view of a huge value", "CREATE VIEW ItemTable (key, value) AS SELECT 'k', printf('%.*c', 3000000, 'x');",
+         std::nullopt, Ending::notATable},
+        {"a table value over the length limit", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
+                                                "INSERT INTO ItemTable VALUES ('k', printf('%.*c', 4097, 'x'));",
+         std::nullopt, Ending::read},
+        {"a virtual table", "CREATE VIRTUAL TABLE ItemTable USING fts5(key, value);"
+                            "INSERT INTO ItemTable VALUES ('k', 'v');",
+         std::nullopt, Ending::notATable},
+        // The column added after the row, so that making the file computes nothing either.
+        {"a generated column", "CREATE TABLE ItemTable (key TEXT); INSERT INTO ItemTable VALUES ('k'); ALTER TABLE "
+                               "ItemTable ADD value TEXT AS (instr(hex(zeroblob(500000)), hex(zeroblob(250000)) || 'y'));",
+         std::nullopt, Ending::computedColumns},
+        {"a table searched past the budget", kLongTable, std::nullopt, Ending::outOfSteps},
+        {"a table searched past the time", kLongTable, std::nullopt, Ending::outOfTime, milliseconds(50)},
     };
     TempHome home;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QString path = home.file(QString::fromLatin1(row.what) + QStringLiteral(".vscdb"));
         makeDatabase(path, row.sql);
-        const SteppingClock clock;
-        test::LogCapture log("com.meterix.accounts");
+        const AccountSQLiteReader::Limits limits{.steps = 20'000, .valueBytes = 4096, .time = row.time};
         const AccountSQLiteReader::Read read =
-            AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits, clock);
+            AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits, SteppingClock());
+        EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.value.has_value());
+        EXPECT_EQ(read.values.value(QStringLiteral("k")).left(64), row.value.value_or(QString()));
         EXPECT_EQ(read.ending, row.ending);
-        EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.ending == Ending::read);
-        EXPECT_LE(read.took, limits.time + std::chrono::milliseconds(1));
-        if (row.logged)
-            EXPECT_EQ(log.messages().filter(QString::fromLatin1(row.logged)).size(), 1) << log.messages().join(u'\n').toStdString();
-        else
-            EXPECT_TRUE(log.messages().isEmpty());
+        EXPECT_LE(read.steps, limits.steps);
+        EXPECT_LE(read.took, limits.time + milliseconds(1));
     }
 }

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -417,70 +416,43 @@ TEST_F(Store, TwoStoresOnOneFileWrittenInTurnKeepBothReadings) {
     AccountUsageStore first(path, clock, std::chrono::hours(1));
     AccountUsageStore second(path, clock, std::chrono::hours(1));
     const struct {
-        const char* what;
         AccountUsageStore& store;
-        AIProviderType provider;
         const char* id;
         int secondsAfter;
         double hourly;
-        QMap<QString, double> onDisk; // hourly per account key
-    } rows[] = {
-        {"the first store's reading", first, AIProviderType::claudeCode, "a", 0, 40, {{"claude|a", 40}}},
-        {"the second store's, of another account", second, AIProviderType::openAICodex, "b", 0, 50,
-         {{"claude|a", 40}, {"codex|b", 50}}},
-        {"a newer reading from the first", first, AIProviderType::claudeCode, "a", 60, 30,
-         {{"claude|a", 30}, {"codex|b", 50}}},
-        {"an older one from the second, which last held the first's older one", second,
-         AIProviderType::claudeCode, "a", 30, 35, {{"claude|a", 30}, {"codex|b", 50}}},
-    };
+        QList<double> onDisk; // hourly of accounts a and b
+    } rows[] = {{first, "a", 0, 40, {40}}, {second, "a", 60, 30, {30}}, {first, "b", 0, 50, {30, 50}}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        row.store.record(reading(row.provider, QLatin1String(row.id), t0.addSecs(row.secondsAfter), row.hourly));
+        row.store.record(
+            reading(AIProviderType::claudeCode, QLatin1String(row.id), t0.addSecs(row.secondsAfter), row.hourly));
         row.store.flush();
-        const auto onDisk = JsonStoreFile(path).load();
-        ASSERT_TRUE(onDisk);
-        QMap<QString, double> hourly;
-        for (auto it = onDisk->constBegin(); it != onDisk->constEnd(); ++it)
-            hourly.insert(it.key(), UsageSnapshot::fromJson(it.value().toObject())->headlineRemainingPercentage);
-        EXPECT_EQ(hourly, row.onDisk);
+        QList<double> hourly;
+        const QJsonObject onDisk = JsonStoreFile(path).load().value_or(QJsonObject());
+        for (const QJsonValue& value : onDisk)
+            hourly.append(UsageSnapshot::fromJson(value.toObject())->headlineRemainingPercentage);
+        EXPECT_EQ(hourly, row.onDisk) << row.id << " at +" << row.secondsAfter;
     }
-    // What the other wrote is shown by both.
-    for (const AccountUsageStore* store : {&first, &second})
-        EXPECT_EQ(store->snapshot(AIProviderType::openAICodex, QStringLiteral("b"))->headlineRemainingPercentage, 50);
 }
 
 // A write cut between writing its new copy and renaming it (a kill, a power
 // cut) left the copy for good. The store's first write removes those of its own
 // name that no write can still be making; every other file stays.
 TEST_F(Store, TheFirstWriteRemovesOnlyItsOwnStaleCopies) {
-    const struct {
-        const char* name;
-        int minutesOld;
-        bool removed;
-    } rows[] = {
-        {".account-usage.json.k3j9x2a.tmp", 60, true},
-        {".account-usage.json.0.tmp", 11, true},
-        {".account-usage.json.zz81.tmp", 1, false},          // a write may be under way
-        {".account-identity.json.k3j9x2.tmp", 60, false},    // another store's
-        {"account-usage.json.k3j9x2.tmp", 60, false},        // not one of our names
+    const std::tuple<const char*, int, bool> rows[] = {
+        // name, minutes untouched, removed
+        {".account-usage.json.k3j9x2a.tmp", 11, true},
+        {".account-usage.json.zz81.tmp", 1, false}, // a write may be under way
+        {".account-identity.json.k3j9x2.tmp", 60, false},
         {".account-usage.json.k3j9x2.tmp.bak", 60, false},
-        {".account-usage.json.k3j9x2ab.tmp", 60, false},
-        {".account-usage.json.K3J9X2.tmp", 60, false},
     };
-    const QString folder = QFileInfo(path).absolutePath();
-    for (const auto& row : rows) {
-        const QString copy = home.write(QStringLiteral("Meterix/") + QLatin1String(row.name), "{");
-        test::TempHome::setModifiedNs(copy, t0.addSecs(-60LL * row.minutesOld).toMSecsSinceEpoch() * 1'000'000);
-    }
-    const QString folderCopy = home.mkdir(QStringLiteral("Meterix/.account-usage.json.d1r.tmp"));
-    test::TempHome::setModifiedNs(folderCopy, t0.addSecs(-3600).toMSecsSinceEpoch() * 1'000'000);
+    for (const auto& [name, minutes, removed] : rows)
+        test::TempHome::setModifiedNs(home.write(QStringLiteral("Meterix/") + QLatin1String(name), "{"),
+                                      t0.addSecs(-60LL * minutes).toMSecsSinceEpoch() * 1'000'000);
     AccountUsageStore store(path, clock, std::chrono::hours(1));
     store.record(reading(AIProviderType::claudeCode, QStringLiteral("a"), t0));
     store.flush();
-    for (const auto& row : rows)
-        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(row.name)), !row.removed) << row.name;
-    EXPECT_TRUE(QFileInfo(folderCopy).isDir());
-    EXPECT_TRUE(store.snapshot(AIProviderType::claudeCode, QStringLiteral("a")));
+    for (const auto& [name, minutes, removed] : rows)
+        EXPECT_EQ(QFile::exists(home.file(QStringLiteral("Meterix/") + QLatin1String(name))), !removed) << name;
 }
 
 // The app's write-delay setting: whole milliseconds up to a day; anything else

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <vector>
+#include <span>
 
 namespace meterix {
 namespace {
@@ -18,15 +17,15 @@ void setDisposition(int signal, void (*handler)(int)) {
 
 void libraryHandler(int) {}
 
-// Every signal a relay may take back at its default, as the next row (and the
-// processes the rest of this binary starts) should find it.
+// The relay's signals back at their default, for the next row and for the
+// processes the rest of this binary starts.
 void restoreDefaults() {
-    std::vector<int> all(std::begin(QuitSignals::kQuitSignals), std::end(QuitSignals::kQuitSignals));
-    all.insert(all.end(), std::begin(QuitSignals::kStraySignals), std::end(QuitSignals::kStraySignals));
-    all.insert(all.end(), std::begin(QuitSignals::kIgnoredSignals), std::end(QuitSignals::kIgnoredSignals));
+    for (const std::span<const int> list : {std::span<const int>(QuitSignals::kQuitSignals),
+                                            std::span<const int>(QuitSignals::kStraySignals),
+                                            std::span<const int>(QuitSignals::kIgnoredSignals)})
+        for (const int signal : list)
+            setDisposition(signal, SIG_DFL);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        all.push_back(signal);
-    for (const int signal : all)
         setDisposition(signal, SIG_DFL);
 }
 
