@@ -31,10 +31,10 @@ namespace {
 
 using P = AIProviderType;
 
-// A coat's swatch, found as a screen reader does: by its stored name.
+// A coat's swatch, found as a screen reader does: by its name as shown.
 QAbstractButton* swatch(const QWidget& screen, PixelCatBreed breed) {
     for (QAbstractButton* b : screen.findChildren<QAbstractButton*>())
-        if (b->accessibleName() == rawValue(breed)) return b;
+        if (b->accessibleName() == displayName(breed)) return b;
     return nullptr;
 }
 
