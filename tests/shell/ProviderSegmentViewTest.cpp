@@ -2,6 +2,7 @@
 #include "design/GlassTooltip.h"
 #include "design/MeterixFont.h"
 #include <QHelpEvent>
+#include <QCursor>
 #include <QToolTip>
 #include "core/Localization.h"
 #include "design/CachedPainting.h"
@@ -339,7 +340,11 @@ TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
     EXPECT_EQ(tip->text(), segment.tooltip());
     EXPECT_FALSE(QToolTip::isVisible());
     EXPECT_EQ(GlassTooltip::font(), MeterixFont::caption());
+    QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() / 2, segment.height() / 2)));
     QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&segment, &leave); // a leave while the pointer is still on it
+    EXPECT_TRUE(GlassTooltip::shown());
+    QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() + 50, segment.height() + 50)));
     QCoreApplication::sendEvent(&segment, &leave);
     EXPECT_EQ(GlassTooltip::shown(), nullptr);
 
