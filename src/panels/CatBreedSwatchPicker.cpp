@@ -29,8 +29,8 @@ class CatSwatch final : public QAbstractButton {
         setFocusPolicy(Qt::NoFocus);
         const int side = qCeil(CatBreedSwatchPicker::outerSize + 2 * kBleed);
         setFixedSize(side, side);
-        // Named by its stored name, the same in both languages.
-        setAccessibleName(rawValue(breed));
+        // Named as the screen names the coat, in the language of the moment.
+        setAccessibleName(displayName(breed));
         connect(&scale_, &SpringAnimator::valueChanged, this, [this] { update(); });
         connect(this, &QAbstractButton::clicked, this, [this] {
             setChecked(picker_->selection() == breed_);
@@ -128,6 +128,7 @@ void CatBreedSwatchPicker::refresh() {
     const QList<PixelCatBreed> breeds = allPixelCatBreeds();
     for (int i = 0; i < swatches_.size(); ++i) {
         swatches_[i]->setChecked(breeds[i] == selected);
+        swatches_[i]->setAccessibleName(displayName(breeds[i]));
         swatches_[i]->settle();
         swatches_[i]->update();
     }

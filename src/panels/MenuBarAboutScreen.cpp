@@ -237,14 +237,17 @@ QWidget* MenuBarAboutScreen::makerSection() {
 }
 
 QWidget* MenuBarAboutScreen::productsSection() {
+    // The products lead nowhere: a list to read, without the separated rows
+    // of the commands one presses.
     QList<QWidget*> rows;
     for (const MakerProduct& product : MakerShowcase::products()) {
-        if (!rows.isEmpty()) rows.append(new RowSeparator(33));
         auto* row = new ProductRow(product);
         row->setObjectName(QStringLiteral("productRow"));
         rows.append(row);
     }
-    return new InsetSection(L10n::otherProducts().text(), std::nullopt, true, rows, content_);
+    auto* section = new InsetSection(L10n::otherProducts().text(), std::nullopt, false, rows, content_);
+    section->setObjectName(QStringLiteral("productsSection"));
+    return section;
 }
 
 } // namespace meterix

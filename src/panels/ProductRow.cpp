@@ -7,6 +7,7 @@
 #include "design/ShapePainting.h"
 #include "design/Surface.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -15,9 +16,21 @@ namespace meterix {
 
 namespace {
 constexpr double kTile = 22;
-constexpr double kMarginH = 9;
-constexpr double kMarginV = 6;
+constexpr double kMarginH = 0; // the plate holds the margins: no row of its own
+constexpr double kMarginV = 0;
 constexpr double kSpacing = 9;
+
+// A product is read as the text it shows, not as a control: it leads nowhere.
+class ProductRowAccessible final : public QAccessibleWidget {
+  public:
+    explicit ProductRowAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::StaticText) {}
+};
+
+QAccessibleInterface* productRowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(ProductRow::staticMetaObject.className())) return nullptr;
+    auto* row = qobject_cast<ProductRow*>(object);
+    return row ? new ProductRowAccessible(row) : nullptr;
+}
 
 QFont nameFont() {
     return MeterixFont::rounded(11.5, QFont::DemiBold);
@@ -33,6 +46,8 @@ QFont summaryFont() {
 
 ProductRow::ProductRow(MakerProduct product, QWidget* parent)
     : QWidget(parent), product_(std::move(product)) {
+    static const bool readable = (QAccessible::installFactory(productRowAccessible), true);
+    Q_UNUSED(readable);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(product_.name + QStringLiteral(", ") + product_.summary);
 }

@@ -8,7 +8,8 @@ namespace meterix {
 
 // One of the maker's other products: its category's tile, its name (with an
 // "Experimental" badge) and a one-line summary. It leads nowhere (the product
-// has no public page), so it takes no pointer or keyboard.
+// has no public page), so it takes no pointer or keyboard, is drawn as text
+// rather than as a row one presses, and is read as static text.
 class ProductRow : public QWidget {
     Q_OBJECT
 

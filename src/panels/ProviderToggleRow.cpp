@@ -9,6 +9,7 @@
 #include "panels/TextCapsuleBadge.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QtMath>
 
@@ -53,16 +54,28 @@ ProviderToggleRow::ProviderToggleRow(Localization& localization, SettingsModel::
                                              kGreen, withOpacity(kGreen, 0.15), 4.5, 1.5);
           },
           this)),
+      lockNote_(new TextView(
+          QString(), MeterixFont::rounded(9, QFont::Medium), [] { return LabelColor::secondary(); }, true, this)),
       switch_(new SwitchToggleStyle(state.on, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(spacing));
     row->addWidget(tile_, 0, Qt::AlignVCenter);
-    row->addWidget(name_, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(int(spacing));
+    line->addWidget(name_, 0, Qt::AlignVCenter);
     detected_->setObjectName(QStringLiteral("detected"));
-    row->addWidget(detected_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    line->addWidget(detected_, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    texts->addLayout(line);
+    lockNote_->setObjectName(QStringLiteral("lockNote"));
+    texts->addWidget(lockNote_);
+    row->addLayout(texts, 1);
     row->addSpacing(6);
     switch_->setObjectName(QStringLiteral("switch"));
     row->addWidget(switch_, 0, Qt::AlignVCenter);
@@ -86,12 +99,16 @@ void ProviderToggleRow::apply() {
     switch_->setEnabled(!state_.locked);
     switch_->setToolTip(state_.tooltip());
     setToolTip(state_.tooltip());
+    // A greyed switch alone does not say why: the row does, under the name.
+    lockNote_->setText(state_.tooltip());
+    lockNote_->setVisible(state_.locked);
     detected_->setVisible(state_.detected);
     setAccessibleName(displayName(state_.provider));
     setAccessibleDescription(state_.accessibleValue());
     // The switch is what the keys reach: it is named as its row is.
     switch_->setAccessibleName(accessibleName());
-    switch_->setAccessibleDescription(accessibleDescription());
+    switch_->setAccessibleDescription(state_.locked ? accessibleDescription() + QStringLiteral(", ") + state_.tooltip()
+                                                    : accessibleDescription());
     tile_->update();
     name_->update();
 }

@@ -15,7 +15,8 @@ class TextView;
 
 // One provider in the settings' list: its tile (blue when on the bar), its name,
 // "Detected" when its tool was found, and the switch that puts it on the bar or
-// takes it off. The last provider's switch is disabled with a tooltip saying why.
+// takes it off. The last provider's switch is disabled, and the row says why
+// under its name (and in its tooltip), in words a screen reader reads too.
 class ProviderToggleRow : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ class ProviderToggleRow : public QWidget {
     QWidget* tile_;
     TextView* name_;
     TextCapsuleBadge* detected_;
+    TextView* lockNote_;
     SwitchToggleStyle* switch_;
 };
 

@@ -410,10 +410,16 @@ void MultiProviderBarView::relayout() {
     const QPointF inner = capsule.topLeft() - QPointF(capsule_->pos());
 
     const double h = Metric::barHeight;
-    grabber_->setGeometry(int(std::lround(inner.x() + leadingInset)), int(std::lround(inner.y())),
-                          int(GrabberHandle::capsuleWidth), int(h));
+    // The grip and the divider stand in the middle of the bar's height, well
+    // inside its rounded end: at their own sizes, never the bar's (theirs are
+    // fixed, and would hang from the bar's top edge).
+    const QSize grip = grabber_->sizeHint();
+    grabber_->setGeometry(int(std::lround(inner.x() + leadingInset)),
+                          int(std::lround(inner.y() + (h - grip.height()) / 2)), grip.width(), grip.height());
     double x = inner.x() + kGrabberSlot + itemSpacing;
-    divider_->setGeometry(int(std::lround(x)), int(std::lround(inner.y())), 1, int(h));
+    const QSize rule = divider_->sizeHint();
+    divider_->setGeometry(int(std::lround(x)), int(std::lround(inner.y() + (h - rule.height()) / 2)), rule.width(),
+                          rule.height());
     x += kDividerSlot + itemSpacing;
     const bool animate = isVisible() && !services_.appearance.reduceMotion();
     for (ProviderSegmentView* view : segments()) {

@@ -1,5 +1,7 @@
 #include "shell/ProviderSegmentView.h"
 
+#include "design/GlassTooltip.h"
+
 #include "design/BaselineEllipsis.h"
 #include "core/L10n.h"
 #include "design/MissingFigure.h"
@@ -25,7 +27,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -262,7 +263,8 @@ bool ProviderSegmentView::eventFilter(QObject* watched, QEvent* event) {
 
 bool ProviderSegmentView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tooltip(), this);
+        // The app's own plate and type, not the system's yellow tooltip.
+        GlassTooltip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tooltip(), this);
         return true;
     }
     return PressableButton::event(event);

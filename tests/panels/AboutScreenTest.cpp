@@ -4,6 +4,8 @@
 #include "panels/MenuCommandRow.h"
 #include "panels/MenuScreenHeader.h"
 #include "panels/ProductRow.h"
+#include "design/RowSeparator.h"
+#include <QAccessible>
 #include "design/IconTile.h"
 #include "platform/ui/Appearance.h"
 
@@ -73,6 +75,25 @@ TEST_F(AboutScreen, CountsAndTextsFollowTheLanguage) {
 // The app, the lab and the products have no public page: nothing leads to one.
 TEST_F(AboutScreen, LeadsToNoPage) {
     EXPECT_EQ(open()->findChildren<QAbstractButton*>().size(), 1); // the back button alone
+}
+
+// The products, leading nowhere, neither look nor read like something to
+// press: no separated rows, and each is static text that a screen reader
+// reads by its name and summary. One row per product.
+TEST_F(AboutScreen, ProductsReadAsTextNotAsRowsToPress) {
+    auto screen = open();
+    const QList<ProductRow*> rows = productRows(*screen);
+    const QList<MakerProduct> products = MakerShowcase::products();
+    ASSERT_EQ(rows.size(), products.size());
+    EXPECT_TRUE(test::part(*screen, QStringLiteral("productsSection"))->findChildren<RowSeparator*>().isEmpty());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(products[i].name.toStdString());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(rows[i]);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::StaticText);
+        EXPECT_EQ(read->text(QAccessible::Name), products[i].name + QStringLiteral(", ") + products[i].summary);
+        EXPECT_EQ(rows[i]->focusPolicy(), Qt::NoFocus);
+    }
 }
 
 TEST_F(AboutScreen, WithoutAnAppIconTheSparklesTileStandsIn) {

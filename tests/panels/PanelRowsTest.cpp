@@ -3,6 +3,7 @@
 #include "design/MeterixFont.h"
 #include "design/Surface.h"
 #include "panels/AccountRow.h"
+#include "panels/CatBreedSwatchPicker.h"
 #include "panels/LanguageSegmentedPicker.h"
 #include "platform/ui/Appearance.h"
 
@@ -63,6 +64,29 @@ TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
     EXPECT_EQ(picker.segment(AppLanguage::system)->accessibleName(), QStringLiteral("시스템 설정 따름"));
     EXPECT_EQ(picker.segment(AppLanguage::korean)->accessibleName(), QStringLiteral("한국어"));
     EXPECT_EQ(picker.segment(AppLanguage::english)->accessibleName(), QStringLiteral("English"));
+}
+
+// The coats are named as the screen names them, in the interface's language,
+// never by the Korean names they are stored under.
+TEST_F(PanelRows, CoatSwatchesAreNamedInTheInterfacesLanguage) {
+    PixelCatBreed stored = PixelCatBreed::orangeTabby;
+    CatBreedSwatchPicker picker([&] { return stored; }, [&](PixelCatBreed b) { stored = b; });
+    const struct {
+        ResolvedLanguage language;
+        QStringList names;
+    } rows[] = {
+        {ResolvedLanguage::english, {QStringLiteral("Orange Tabby"), QStringLiteral("Calico"), QStringLiteral("Tuxedo"),
+                                     QStringLiteral("Turkish Angora"), QStringLiteral("Black Cat")}},
+        {ResolvedLanguage::korean, {QStringLiteral("치즈 태비"), QStringLiteral("삼색이"), QStringLiteral("턱시도"),
+                                    QStringLiteral("터키시 앙고라"), QStringLiteral("검은 고양이")}},
+    };
+    for (const auto& r : rows) {
+        test::speak(r.language);
+        picker.refresh();
+        QStringList names;
+        for (QAbstractButton* b : picker.findChildren<QAbstractButton*>()) names.append(b->accessibleName());
+        EXPECT_EQ(names, r.names);
+    }
 }
 
 TEST_F(PanelRows, AccountRowIsOneAccessibleElementAndDimsWhenUnreadable) {

@@ -31,10 +31,10 @@ namespace {
 
 using P = AIProviderType;
 
-// A coat's swatch, found as a screen reader does: by its stored name.
+// A coat's swatch, found as a screen reader does: by its name as shown.
 QAbstractButton* swatch(const QWidget& screen, PixelCatBreed breed) {
     for (QAbstractButton* b : screen.findChildren<QAbstractButton*>())
-        if (b->accessibleName() == rawValue(breed)) return b;
+        if (b->accessibleName() == displayName(breed)) return b;
     return nullptr;
 }
 
@@ -74,10 +74,17 @@ TEST_F(SettingsScreen, TheLastProviderOnTheBarCannotBeSwitchedOff) {
     ProviderToggleRow* claude = test::providerRow<ProviderToggleRow>(*screen, P::claudeCode);
     EXPECT_FALSE(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isEnabled());
     EXPECT_EQ(claude->toolTip(), QStringLiteral("At least one provider has to stay on the bar"));
+    // Said on the row itself, not only in a tooltip, and to the screen reader.
+    const auto note = [&](P p) { return test::providerRow<ProviderToggleRow>(*screen, p)->findChild<TextView*>(QStringLiteral("lockNote")); };
+    EXPECT_TRUE(note(P::claudeCode)->isVisibleTo(screen.get()));
+    EXPECT_EQ(note(P::claudeCode)->text(), QStringLiteral("At least one provider has to stay on the bar"));
+    EXPECT_EQ(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->accessibleDescription(),
+              QStringLiteral("Shown, At least one provider has to stay on the bar"));
     for (P p : allProviderTypes()) {
         if (p == P::claudeCode) continue;
         EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, p)->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isEnabled()) << rawValue(p).toStdString();
         EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, p)->toolTip().isEmpty());
+        EXPECT_FALSE(note(p)->isVisibleTo(screen.get()));
     }
     QTest::mouseClick(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch")), Qt::LeftButton); // disabled: nothing happens
     EXPECT_EQ(f.manager->activeProviders(), QList<P>{P::claudeCode});

@@ -9,8 +9,11 @@
 #include "shell/FloatingPanelController.h"
 #include "design/CachedPainting.h"
 #include "design/GrabberHandle.h"
+#include "design/HairlineDivider.h"
 #include "design/MissingFigure.h"
 #include "shell/MultiProviderBarView.h"
+#include <QPainterPath>
+#include "design/Radius.h"
 #include "shell/ProviderSegmentView.h"
 #include "shell/ScreenPlacementEngine.h"
 #include "design/SoundEffectsEngine.h"
@@ -591,6 +594,31 @@ TEST_F(BarTest, HoveringTheCapsuleWakesTheGrabHandle) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(bar.capsule(), &leave);
     EXPECT_FALSE(bar.isBarHovered());
+}
+
+// The grip and the divider after it lie inside the bar: in the middle of its
+// height and within its rounded outline, with the cat on the bar or not (one
+// row each).
+TEST_F(BarTest, TheGripAndDividerLieInsideTheBar) {
+    for (const bool cat : {false, true}) {
+        SCOPED_TRACE(cat ? "with the cat" : "without the cat");
+        prefs_.setPixelCatEnabled(cat);
+        MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
+        bar.setState(state({P::claudeCode}, {reading(P::claudeCode, 82)}));
+        bar.resize(bar.contentSize().toSize());
+        test::renderWidget(bar); // laid out as it is drawn
+        const QRectF capsule = bar.capsuleRect();
+        QPainterPath outline;
+        outline.addRoundedRect(capsule, Radius::bar, Radius::bar);
+        const QList<const QWidget*> marks{bar.findChild<GrabberHandle*>(), bar.findChild<HairlineDivider*>()};
+        for (const QWidget* mark : marks) {
+            ASSERT_TRUE(mark);
+            const QRectF box(QPointF(mark->mapTo(&bar, QPoint(0, 0))), QSizeF(mark->size()));
+            EXPECT_NEAR(box.center().y(), capsule.center().y(), 0.5) << mark->metaObject()->className();
+            for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                EXPECT_TRUE(outline.contains(corner)) << mark->metaObject()->className();
+        }
+    }
 }
 
 TEST_F(BarTest, GrabOfABarWithEveryKindOfSegment) {

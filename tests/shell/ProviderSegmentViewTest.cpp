@@ -1,4 +1,9 @@
 #include "shell/ProviderSegmentView.h"
+#include "design/GlassTooltip.h"
+#include "design/MeterixFont.h"
+#include <QHelpEvent>
+#include <QCursor>
+#include <QToolTip>
 #include "core/Localization.h"
 #include "design/CachedPainting.h"
 #include "design/RollingDigitsView.h"
@@ -320,6 +325,43 @@ TEST_F(SegmentTest, CompactSegmentIsTheRingAloneAndKeepsItsTooltipAndClick) {
     EXPECT_EQ(clicks, 1);
     // Right of the ring, where the full segment draws its figure, nothing.
     EXPECT_EQ(test::pixelAt(test::renderWidget(segment, 2.0), 36, 18).alpha(), 0);
+}
+
+// The segment's tooltip is the app's own glass plate in its rounded caption
+// type, never the system's tooltip, and goes when the pointer leaves; it lies
+// beside the pointer and stays on the screen. One row per rule.
+TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
+    Segment segment(reading(64), Appearance::shared(), clock_);
+    segment.show();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(10, 10), segment.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(&segment, &ask);
+    GlassTooltip* tip = GlassTooltip::shown();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->text(), segment.tooltip());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(GlassTooltip::font(), MeterixFont::caption());
+    QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() / 2, segment.height() / 2)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&segment, &leave); // a leave while the pointer is still on it
+    EXPECT_TRUE(GlassTooltip::shown());
+    QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() + 50, segment.height() + 50)));
+    QCoreApplication::sendEvent(&segment, &leave);
+    EXPECT_EQ(GlassTooltip::shown(), nullptr);
+
+    const QRect screen(0, 0, 1440, 900);
+    const QSize size(200, 60);
+    const struct {
+        const char* rule;
+        QPoint pointer;
+        QPoint at;
+    } rows[] = {
+        {"below and right of the pointer", QPoint(500, 300), QPoint(516, 316)},
+        {"left of it at the right edge", QPoint(1400, 300), QPoint(1200, 316)},
+        {"above it at the bottom edge", QPoint(500, 880), QPoint(516, 816)},
+        {"never past the top-left corner", QPoint(-50, -50), QPoint(0, 0)},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(GlassTooltip::placement(r.pointer, size, screen), QRect(r.at, size)) << r.rule;
 }
 
 TEST_F(SegmentTest, FiguresAboveAHundredFillTheRingButKeepTheirNumber) {
