@@ -51,7 +51,9 @@ wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
 wait_for "$hang" portal_has "read org.freedesktop.appearance color-scheme" || fail "the app never read the colour scheme"
 wait_for "$hang" portal_has "read org.gnome.desktop.interface enable-animations" || fail "the app never read the animations switch"
 read -r x y _ _ <<< "$(bar_geometry "$(bar_window)")"
-glass_x=$((x + 20 + 9)) glass_y=$((y + 20 + 20 + 17)) # bleed, cat room, half the strip
+# Bleed, then between the grip (9 to 12 px in) and the divider (from 17 px),
+# at half the strip below the cat's room.
+glass_x=$((x + 20 + 14)) glass_y=$((y + 20 + 20 + 17))
 
 wait_for "$hang" glass_is light appearance-light || fail "the bar is not light at start ($(glass_at "$out/appearance-light.png"))"
 echo "light at start: glass $glass at $glass_x,$glass_y"
