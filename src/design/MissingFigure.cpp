@@ -1,5 +1,7 @@
 #include "design/MissingFigure.h"
 
+#include "core/Clock.h"
+#include "core/L10n.h"
 #include "core/Numbers.h"
 #include "design/Surface.h"
 
@@ -14,6 +16,15 @@ std::optional<UsageUnavailableReason> missingFigureReason(const UsageSnapshot& s
 bool countsAsConnected(const UsageSnapshot& s) {
     const auto missing = missingFigureReason(s);
     return !missing || meansSignedIn(*missing);
+}
+
+UsageUnavailableNotice missingFigureNotice(const UsageSnapshot& s, const QDateTime& now) {
+    const UsageUnavailableReason reason = missingFigureReason(s).value_or(UsageUnavailableReason::notConfigured);
+    UsageUnavailableNotice n = notice(reason, s.provider, s.setupLookup);
+    if (reason == UsageUnavailableReason::rateLimited)
+        if (const auto left = secondsUntil(now, s.headlineResetAt))
+            n.detail += QLatin1Char(' ') + L10n::resetLine(*left).text();
+    return n;
 }
 
 std::optional<UsageTier> ambientTier(const QList<AIProviderType>& activeProviders,

@@ -25,6 +25,11 @@ std::optional<UsageUnavailableReason> missingFigureReason(const UsageSnapshot& r
 // installed, or a key whose request failed, is not connected.
 bool countsAsConnected(const UsageSnapshot& reading);
 
+// What a view says of a reading without a figure: the provider's guidance for
+// its reason, and for a rate limit whose answer told its end, when it resets
+// as seen at `now` (a limit lifts by itself; the user only needs to know when).
+UsageUnavailableNotice missingFigureNotice(const UsageSnapshot& reading, const QDateTime& now);
+
 // The provider's tile beside a reading without a figure: grey, for it has no
 // tier. Resolved against the current appearance.
 QList<QColor> missingFigureTileColors();

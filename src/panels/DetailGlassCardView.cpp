@@ -158,7 +158,7 @@ DetailGlassCardView::Display DetailGlassCardView::display(const UsageSnapshot& r
     if (s.headlineResetAt && *s.headlineResetAt <= now) d.hero.windowEndedAt = s.headlineResetAt;
 
     if (d.simulated) {
-        d.notice = notice(reason, s.provider, s.setupLookup);
+        d.notice = missingFigureNotice(s, now);
     } else {
         if (s.weeklyRemainingPercentage) {
             const double w = *s.weeklyRemainingPercentage;

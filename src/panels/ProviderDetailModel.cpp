@@ -150,8 +150,7 @@ QList<AccountRowModel> ProviderDetailModel::accountRows() const {
 }
 
 UsageUnavailableNotice ProviderDetailModel::missingFigureNotice() const {
-    return notice(missingFigureReason(snapshot_).value_or(UsageUnavailableReason::notConfigured), snapshot_.provider,
-                  snapshot_.setupLookup);
+    return meterix::missingFigureNotice(snapshot_, clock_.now());
 }
 
 std::optional<QString> ProviderDetailModel::failureNotice() const {

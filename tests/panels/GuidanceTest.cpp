@@ -52,6 +52,7 @@ class Guidance : public test::BothLanguages {
 
 TEST_P(Guidance, EachProviderSaysWhatItLacks) {
     down.fail(UsageUnavailableReason::networkFailure);
+    test::FakeTransport spent;
     const QString home_ = home.path();
     const struct {
         std::function<UsageSnapshot()> read;
@@ -83,6 +84,16 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
          "로그인된 계정이 없습니다", "No account is signed in", "“claude”"},
         {[&] { return CursorAdapter(home_, QStringList{}).fetchUsage(false); }, "미연결", "Not connected",
          "이 컴퓨터에서 찾지 못했습니다", "Not found on this computer", ""},
+        // A spent allowance whose answer tells its end says when it lifts.
+        {[&] {
+             spent.respond(403, "{\"message\":\"API rate limit exceeded for user ID 1.\"}",
+                           {{"x-ratelimit-remaining", "0"},
+                            {"x-ratelimit-reset", QByteArray::number(clock.now().addSecs(720).toSecsSinceEpoch())}});
+             const test::FakeEnvironment keyed{{QStringLiteral("GITHUB_TOKEN"), QStringLiteral("ghp_x")}};
+             return CopilotAdapter(spent, QStringLiteral("http://127.0.0.1:9"), home_, keyed.lookup(), clock).fetchUsage(false);
+         },
+         "요청 한도 초과", "Rate limited", "요청 한도를 초과해 읽지 못했습니다",
+         "The read was refused for exceeding the rate limit", "12"},
     };
     for (const auto& r : rows) {
         const UsageSnapshot s = r.read();
