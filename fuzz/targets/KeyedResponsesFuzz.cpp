@@ -115,6 +115,8 @@ METERIX_FUZZ_TARGET(keyed_responses) {
     const UsageSnapshot s = adapter->fetchUsage(false);
     METERIX_FUZZ_CHECK(s.provider == adapter->type());
     fuzz::checkSnapshot(s);
+    // A spent limit's reset, when the answer gives one, is still to come.
+    if (s.unavailableReason && s.headlineResetAt) METERIX_FUZZ_CHECK(*s.headlineResetAt > clock.now());
     const QByteArray stored = QJsonDocument(s.toJson()).toJson();
     METERIX_FUZZ_CHECK(!stored.contains(key.toUtf8()));
     METERIX_FUZZ_CHECK(!s.credentialFingerprint.has_value());

@@ -39,10 +39,14 @@ QString asSeen(QString text) {
 }
 
 // A local part as a reader takes one (up to white space, a bracket, a quotation
-// mark or a separator), an "@" and the run of characters a domain is made of.
+// mark, a separator or the "@" before it), an "@" and the run of characters a
+// domain is made of. The domain is only looked at, not taken: in a run of "@"s
+// the text after one "@" is the next one's local part whole, and a domain's
+// run of characters may end inside a joined emoji that the next local part
+// begins with.
 const QRegularExpression kAddress(QStringLiteral(
     "([^\\p{Z}\\p{Cc}\\p{Cs}\\p{Ps}\\p{Pe}\\p{Pi}\\p{Pf}@\"(),:;<>\\[\\\\\\]/\\x{3001}\\x{3002}]*)@"
-    "([\\p{L}\\p{N}\\p{M}\\x{10000}-\\x{10FFFF}.-]*)"));
+    "(?=([\\p{L}\\p{N}\\p{M}\\x{10000}-\\x{10FFFF}.-]*))"));
 
 // A domain that names a place: a full stop, and after the last one (a label's
 // length at most from the end) a letter; a full stop or hyphen at its end

@@ -1,10 +1,12 @@
 // A state database as Cursor's resolver opens it, whatever it defines: the read
 // ends within its step budget however its views recurse (none runs, nor a
-// virtual table, nor a trigger), gives only keys asked for, each value within
-// the length limit and without NUL characters, and leaves the file as it was.
+// virtual table, nor a trigger, nor a generated column) and within a second
+// past its time budget, gives only keys asked for, each value within the
+// length limit and without NUL characters, and leaves the file as it was.
 // Seeds: small databases (512-byte pages) made with the sqlite3 shell: Cursor's
 // table, an endless recursive view, a view of gigabyte values, a generated
-// value over the limit, an FTS5 table, a lower-case table with a trigger.
+// value over the limit, an FTS5 table, a lower-case table with a trigger,
+// generated columns calling instr, replace and trim on megabyte texts.
 #include "FuzzTarget.h"
 
 #include "accounts/AccountSQLiteReader.h"
@@ -25,6 +27,7 @@ METERIX_FUZZ_TARGET(sqlite_reads) {
     const AccountSQLiteReader::Limits limits;
     const AccountSQLiteReader::Read read = AccountSQLiteReader::readItemTable(*path, keys, limits);
     METERIX_FUZZ_CHECK(read.steps <= limits.steps);
+    METERIX_FUZZ_CHECK(read.took <= limits.time + std::chrono::seconds(1));
     for (auto it = read.values.cbegin(); it != read.values.cend(); ++it) {
         METERIX_FUZZ_CHECK(keys.contains(it.key()));
         // Every byte read gives at most one UTF-16 unit.

@@ -4,6 +4,7 @@
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -72,18 +73,30 @@ const SQLiteCalls* sqlite() {
 
 // Counts SQLite's virtual-machine steps through its progress handler, which is
 // called every `every` steps, and interrupts the statement running before the
-// count could pass the limit.
-struct StepBudget {
-    explicit StepBudget(qint64 limit) : limit(limit), every(static_cast<int>(std::clamp<qint64>(limit, 1, 1000))) {}
-    bool spent() const { return taken + every > limit; }
+// count could pass the limit or once the clock has passed the deadline. The
+// handler runs often enough that no run of steps between two calls takes a
+// noticeable time: no step here computes anything (see itemTableShape).
+struct ReadBudget {
+    ReadBudget(const AccountSQLiteReader::Limits& limits, const Clock& clock,
+               std::chrono::steady_clock::time_point start)
+        : limit(limits.steps), every(static_cast<int>(std::clamp<qint64>(limits.steps, 1, 100))), clock(clock),
+          deadline(start + limits.time) {}
+    bool stepsSpent() const { return taken + every > limit; }
+    bool spent() {
+        late = late || clock.monotonicNow() >= deadline;
+        return late || stepsSpent();
+    }
     static int check(void* self) {
-        auto* budget = static_cast<StepBudget*>(self);
+        auto* budget = static_cast<ReadBudget*>(self);
         budget->taken += budget->every;
         return budget->spent() ? 1 : 0;
     }
     const qint64 limit;
     const int every;
+    const Clock& clock;
+    const std::chrono::steady_clock::time_point deadline;
     qint64 taken = 0;
+    bool late = false;
 };
 
 class Statement {
@@ -108,7 +121,7 @@ class Statement {
 // Sets the connection up for a file nobody vouches for. SQLite's heap limits
 // are the whole process's, so memory is bounded here per connection instead:
 // values and schema texts by the length limit, the page cache by its size.
-bool distrust(const SQLiteCalls& sql, sqlite3* db, const AccountSQLiteReader::Limits& limits, StepBudget& budget) {
+bool distrust(const SQLiteCalls& sql, sqlite3* db, const AccountSQLiteReader::Limits& limits, ReadBudget& budget) {
     // No view computes a row and no trigger fires; the schema may name only
     // functions and virtual tables SQLite deems harmless; nothing is loaded.
     // A library too old for these switches or for the table list below (3.37
@@ -126,16 +139,21 @@ bool distrust(const SQLiteCalls& sql, sqlite3* db, const AccountSQLiteReader::Li
     sql.limit(db, SQLITE_LIMIT_SQL_LENGTH, limits.valueBytes);
     sql.limit(db, SQLITE_LIMIT_ATTACHED, 0);
     sql.limit(db, SQLITE_LIMIT_WORKER_THREADS, 0);
-    sql.progressHandler(db, budget.every, &StepBudget::check, &budget);
+    sql.progressHandler(db, budget.every, &ReadBudget::check, &budget);
     const Statement cache(sql, db, "PRAGMA main.cache_size = -1024"); // KiB
     return cache && sql.step(cache.get()) == SQLITE_DONE;
 }
 
-// The name must stand for a table whose rows are on disk: a view would compute
-// them (without end, or gigabytes of them), a virtual table would run a module.
-bool itemTableIsATable(const SQLiteCalls& sql, sqlite3* db) {
+// The name must stand for a table whose rows are on disk, every column of them:
+// a view would compute its rows (without end, or gigabytes of them), a virtual
+// table would run a module, and a generated column computes its value in one
+// step, a function call the step budget never sees (instr or replace on texts
+// made a megabyte long in the expression run for hours). The app that owns
+// such a database writes none of them.
+AccountSQLiteReader::Ending itemTableShape(const SQLiteCalls& sql, sqlite3* db) {
+    using Ending = AccountSQLiteReader::Ending;
     const Statement list(sql, db, "PRAGMA main.table_list('ItemTable')");
-    if (!list) return false;
+    if (!list) return Ending::unreadable;
     int rows = 0;
     bool table = false;
     int result = SQLITE_ROW;
@@ -144,9 +162,21 @@ bool itemTableIsATable(const SQLiteCalls& sql, sqlite3* db) {
         const auto* type = reinterpret_cast<const char*>(sql.columnText(list.get(), 2));
         table = type && std::strcmp(type, "table") == 0;
     }
-    if (result == SQLITE_DONE && rows == 1 && !table)
-        qCInfo(logAccounts, "A key-value database was not read: its ItemTable is not a plain table");
-    return result == SQLITE_DONE && rows == 1 && table;
+    if (result != SQLITE_DONE) return Ending::unreadable;
+    if (rows == 0) return Ending::noTable;
+    if (rows > 1 || !table) return Ending::notATable;
+
+    // cid, name, type, notnull, dflt_value, pk, hidden: 2 and 3 are generated
+    // columns (virtual, stored), 1 a virtual table's hidden one.
+    const Statement columns(sql, db, "PRAGMA main.table_xinfo('ItemTable')");
+    if (!columns) return Ending::unreadable;
+    bool computed = false;
+    while ((result = sql.step(columns.get())) == SQLITE_ROW) {
+        const auto* hidden = reinterpret_cast<const char*>(sql.columnText(columns.get(), 6));
+        computed = computed || !hidden || std::strcmp(hidden, "0") != 0;
+    }
+    if (result != SQLITE_DONE) return Ending::unreadable;
+    return computed ? Ending::computedColumns : Ending::read;
 }
 
 std::optional<QString> lookUp(const SQLiteCalls& sql, sqlite3* db, const QString& key, int valueBytes) {
@@ -178,32 +208,69 @@ QMap<QString, QString> AccountSQLiteReader::itemTableValues(const QString& datab
 }
 
 AccountSQLiteReader::Read AccountSQLiteReader::readItemTable(const QString& databasePath, const QStringList& keys,
-                                                             const Limits& limits) {
+                                                             const Limits& limits, const Clock& clock) {
     Read read;
     // Only a regular file: SQLite would block opening a FIFO.
     if (keys.isEmpty() || !regularFileInfo(databasePath)) return read;
     const SQLiteCalls* const sql = sqlite();
     if (!sql) return read;
 
+    const auto start = clock.monotonicNow();
+    ReadBudget budget(limits, clock, start);
     sqlite3* db = nullptr;
     const QByteArray uri = immutableUri(databasePath).toUtf8();
     if (sql->open(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        sql->close(db);
-        return read;
-    }
-    StepBudget budget(limits.steps);
-    if (distrust(*sql, db, limits, budget) && itemTableIsATable(*sql, db)) {
-        for (const QString& key : keys) {
-            if (budget.spent()) break;
-            if (std::optional<QString> value = lookUp(*sql, db, key, limits.valueBytes))
-                read.values.insert(key, std::move(*value));
+        read.ending = Ending::unreadable;
+    } else {
+        read.ending = distrust(*sql, db, limits, budget) ? itemTableShape(*sql, db) : Ending::unreadable;
+        for (qsizetype i = 0; read.ending == Ending::read && i < keys.size() && !budget.spent(); ++i) {
+            if (std::optional<QString> value = lookUp(*sql, db, keys[i], limits.valueBytes))
+                read.values.insert(keys[i], std::move(*value));
         }
+        // A statement the budget interrupted fails as if the file were bad.
+        if (budget.spent()) read.ending = budget.late ? Ending::outOfTime : Ending::outOfSteps;
     }
-    if (budget.spent())
-        qCInfo(logAccounts, "A key-value database read was given up after %lld steps", static_cast<long long>(budget.taken));
-    read.steps = budget.taken;
     sql->close(db);
+    read.steps = budget.taken;
+    read.took = std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonicNow() - start);
+    if (const std::optional<QString> why = reason(read.ending, QFileInfo(databasePath).fileName(), limits))
+        qCInfo(logAccounts).noquote() << *why;
     return read;
+}
+
+std::optional<QString> AccountSQLiteReader::reason(Ending ending, const QString& fileName, const Limits& limits) {
+    switch (ending) {
+    case Ending::read:
+    case Ending::nothing:
+    case Ending::unreadable:
+    case Ending::noTable:
+        return std::nullopt;
+    case Ending::notATable:
+        return QStringLiteral("%1 was not read: its ItemTable is a view or a virtual table, which its app never "
+                              "writes and which is not run here. Something else changed the file; restoring it "
+                              "from a backup, or moving it away and signing in to its app again, lets its "
+                              "account be read.")
+            .arg(fileName);
+    case Ending::computedColumns:
+        return QStringLiteral("%1 was not read: its ItemTable has generated columns, which its app never writes "
+                              "and which are not computed here (one could keep a processor busy for hours). "
+                              "Something else changed the file; restoring it from a backup, or moving it away "
+                              "and signing in to its app again, lets its account be read.")
+            .arg(fileName);
+    case Ending::outOfSteps:
+        return QStringLiteral("%1 was read only in part: its ItemTable takes more than %2 steps to search, far "
+                              "more than its app's own table does. The keys not reached are not shown; a copy "
+                              "from its app with fewer entries is read in full.")
+            .arg(fileName)
+            .arg(limits.steps);
+    case Ending::outOfTime:
+        return QStringLiteral("%1 was read only in part: reading it took longer than %2 ms (a slow or busy "
+                              "disk, or a very large file). The keys not reached are not shown until a later "
+                              "account scan reads it in time.")
+            .arg(fileName)
+            .arg(limits.time.count());
+    }
+    return std::nullopt;
 }
 
 } // namespace meterix

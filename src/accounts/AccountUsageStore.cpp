@@ -137,17 +137,22 @@ void AccountUsageStore::flush() {
 }
 
 void AccountUsageStore::persist() {
-    // A file set aside at start that the user mended meanwhile is read back
-    // first, so its readings are neither lost nor moved away.
-    file_.rereadBeforeSettingAside([this](const QJsonObject& object) { return takeBack(object); });
-    QJsonObject object;
-    cache_.withValue([&](const QHash<QString, UsageSnapshot>& cache) {
-        for (auto it = cache.constBegin(); it != cache.constEnd(); ++it)
-            object.insert(it.key(), it.value().toJson());
-    });
-    // An unreadable file is set aside first; a failed write keeps the old file
-    // (and says so) and the next record, flush or the end tries again.
-    unsaved_ = !file_.write(object, clock_.now());
+    // Under the file's lock, what is on disk now joins our readings first (the
+    // newer of two kept): another Meterix on this home writes the same file, and
+    // a file set aside at start that the user mended meanwhile is read back, so
+    // neither is lost or moved away. An unreadable file is set aside; a failed
+    // write keeps the old file (and says so) and the next record, flush or the
+    // end tries again.
+    unsaved_ = !file_.update([this](const QJsonObject& onDisk) { return takeBack(onDisk); },
+                             [this] {
+                                 QJsonObject object;
+                                 cache_.withValue([&](const QHash<QString, UsageSnapshot>& cache) {
+                                     for (auto it = cache.constBegin(); it != cache.constEnd(); ++it)
+                                         object.insert(it.key(), it.value().toJson());
+                                 });
+                                 return object;
+                             },
+                             clock_.now());
 }
 
 } // namespace meterix

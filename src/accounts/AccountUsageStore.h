@@ -26,7 +26,9 @@ namespace meterix {
 // writeDelay after the first of them, and flush() or the end of the store
 // writes at once what is still waiting. A write that fails (a full disk, a
 // read-only folder) leaves the file as it was; the readings stay in memory and
-// the next record, flush() or the end writes them.
+// the next record, flush() or the end writes them. Each write first takes in,
+// under the file's lock, the readings another instance on the same home wrote,
+// so two instances never lose each other's readings.
 class AccountUsageStore {
   public:
     // path: the JSON file; nothing means account-usage.json in our data folder.
@@ -68,7 +70,8 @@ class AccountUsageStore {
     void persist();
     // The readings of a file (all of them, or nothing when one does not decode).
     static std::optional<QHash<QString, UsageSnapshot>> decode(const QJsonObject& object);
-    // A file mended while we ran: its readings join ours, the newer kept.
+    // The file's readings (another instance's, or a file mended while we ran)
+    // join ours, the newer kept.
     bool takeBack(const QJsonObject& object);
 
     JsonStoreFile file_; // only touched on executor_ after construction

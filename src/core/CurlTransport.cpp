@@ -86,6 +86,18 @@ UsageUnavailableReason failureFor(CURLcode rc) {
                                                               : UsageUnavailableReason::networkFailure;
 }
 
+// The numeric addresses the transfer's connection was made between.
+std::optional<ConnectionEnds> connectionEnds(CURL* handle) {
+    char* peer = nullptr;
+    char* local = nullptr;
+    long peerPort = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &peer) != CURLE_OK || !peer || !*peer ||
+        curl_easy_getinfo(handle, CURLINFO_PRIMARY_PORT, &peerPort) != CURLE_OK || peerPort <= 0 ||
+        peerPort > 65535 || curl_easy_getinfo(handle, CURLINFO_LOCAL_IP, &local) != CURLE_OK || !local)
+        return std::nullopt;
+    return ConnectionEnds{QString::fromLatin1(peer), static_cast<int>(peerPort), QString::fromLatin1(local)};
+}
+
 } // namespace
 
 // A loopback connect is answered in microseconds: the wait (a second at most)
@@ -256,8 +268,11 @@ UsageAnswer CurlTransport::answer(const UsageRequest& request) {
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return UsageAnswer::received(request.url, status > 0 ? std::optional<int>(int(status)) : std::nullopt,
-                                 std::move(transfer.headers), std::move(transfer.body));
+    UsageAnswer answer =
+        UsageAnswer::received(request.url, status > 0 ? std::optional<int>(int(status)) : std::nullopt,
+                              std::move(transfer.headers), std::move(transfer.body));
+    answer.connection = connectionEnds(c);
+    return answer;
 }
 
 } // namespace meterix

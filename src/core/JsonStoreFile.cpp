@@ -1,5 +1,6 @@
 #include "core/JsonStoreFile.h"
 
+#include "core/FileDescriptor.h"
 #include "core/Json.h"
 #include "core/MeterixLog.h"
 #include "core/Paths.h"
@@ -10,8 +11,15 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <QDir>
+#include <QRegularExpression>
+
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace meterix {
@@ -35,6 +43,19 @@ int StoreFileSystem::unlink(const char* path) const {
     return ::unlink(path);
 }
 
+int StoreFileSystem::lock(int fd) const {
+    // Another instance holds it across one read and one write of a small file:
+    // milliseconds. One that keeps it longer (stopped, or on a hung disk) costs
+    // this write, not the quit.
+    constexpr int kTries = 100;
+    for (int tried = 1;; ++tried) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || tried == kTries) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 const StoreFileSystem& StoreFileSystem::posix() {
     static const StoreFileSystem files;
     return files;
@@ -45,6 +66,9 @@ namespace {
 constexpr int64_t kStoreReadCap = 64 * 1024 * 1024;
 // Links followed before a chain counts as a loop, as the kernel counts.
 constexpr int kLinkHops = 40;
+// A new copy untouched this long belongs to no write under way: a write takes
+// milliseconds.
+constexpr qint64 kStaleCopySeconds = 10 * 60;
 
 // The file a link (or a chain of them) names; the path itself when it is no
 // link. Nothing for a loop.
@@ -95,6 +119,37 @@ bool JsonStoreFile::write(const QJsonObject& object, const QDateTime& now) {
     return !failure;
 }
 
+bool JsonStoreFile::update(const std::function<bool(const QJsonObject&)>& takeIn,
+                           const std::function<QJsonObject()>& contents, const QDateTime& now) {
+    const auto failure = updateLocked(takeIn, contents, now);
+    report(failure);
+    return !failure;
+}
+
+QString JsonStoreFile::lockPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+std::optional<JsonStoreFile::Failure> JsonStoreFile::updateLocked(
+    const std::function<bool(const QJsonObject&)>& takeIn, const std::function<QJsonObject()>& contents,
+    const QDateTime& now) {
+    if (!makePrivateFolder(QFileInfo(path_).absolutePath())) return Failure{"making its folder", errno};
+    // The lock file stays: removing it would let two processes lock two files.
+    const Fd lock(::open(QFile::encodeName(lockPath(path_)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                         0600));
+    if (!lock) return Failure{"opening its lock", errno};
+    if (files_.lock(lock.get()) != 0) return Failure{"waiting for its lock", errno};
+    const bool markedUnreadable = setAsidePending_;
+    if (const auto onDisk = load()) {
+        setAsidePending_ = !takeIn(*onDisk);
+        if (markedUnreadable && !setAsidePending_)
+            qCInfo(logAccounts, "%s reads again; what it holds is taken back",
+                   qPrintable(QFileInfo(path_).fileName()));
+    }
+    return replace(contents(), now);
+}
+
 std::optional<JsonStoreFile::Failure> JsonStoreFile::replace(const QJsonObject& object,
                                                              const QDateTime& now) {
     if (!makePrivateFolder(QFileInfo(path_).absolutePath())) return Failure{"making its folder", errno};
@@ -109,15 +164,19 @@ std::optional<JsonStoreFile::Failure> JsonStoreFile::replace(const QJsonObject& 
     }
     const auto target = linkTarget(path_);
     if (!target) return Failure{"following its link", ELOOP};
-    return replaceWhole(*target, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return replaceWhole(*target, QJsonDocument(object).toJson(QJsonDocument::Indented), now);
 }
 
 // A new file beside the old one, written whole and on the disk before it takes
 // the old one's name: until the rename the old file is untouched, and a write
 // that stops short (a full disk) leaves nothing behind.
-std::optional<JsonStoreFile::Failure> JsonStoreFile::replaceWhole(const QString& target,
-                                                                  const QByteArray& bytes) {
+std::optional<JsonStoreFile::Failure> JsonStoreFile::replaceWhole(const QString& target, const QByteArray& bytes,
+                                                                  const QDateTime& now) {
     const QFileInfo info(target);
+    if (!staleCopiesRemoved_) {
+        removeStaleCopies(target, now);
+        staleCopiesRemoved_ = true;
+    }
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
@@ -146,6 +205,30 @@ std::optional<JsonStoreFile::Failure> JsonStoreFile::replaceWhole(const QString&
         failure = Failure{"renaming its new copy", errno};
     if (failure) files_.unlink(temp.constData());
     return failure;
+}
+
+// The copies replaceWhole names: "." + the file's name + "." + a random number
+// in base 36 + ".tmp".
+void JsonStoreFile::removeStaleCopies(const QString& target, const QDateTime& now) {
+    const QFileInfo info(target);
+    const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.[0-9a-z]{1,7}\\.tmp$"));
+    const QDir folder(info.absolutePath());
+    const QStringList names =
+        folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".*.tmp")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch()) continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now.toSecsSinceEpoch() - static_cast<qint64>(st.st_mtim.tv_sec) < kStaleCopySeconds) continue;
+        if (files_.unlink(path.constData()) == 0) ++removed;
+    }
+    if (removed > 0)
+        qCInfo(logAccounts, "removed %d copies of %s left by writes cut short", removed,
+               qPrintable(info.fileName()));
 }
 
 void JsonStoreFile::report(const std::optional<Failure>& failure) {

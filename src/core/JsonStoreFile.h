@@ -23,13 +23,19 @@ class StoreFileSystem {
     virtual int close(int fd) const;
     virtual int rename(const char* from, const char* to) const;
     virtual int unlink(const char* path) const;
+    // Takes the exclusive lock of an open lock file (flock), waiting at most a
+    // second while another process holds it; 0, or -1 with errno.
+    virtual int lock(int fd) const;
 
     static const StoreFileSystem& posix();
 };
 
 // Our own small JSON stores (account switches, last good readings): one object
 // per file, pretty-printed with sorted keys, replaced atomically and readable by
-// the owner only, in an owner-only folder. A file that exists but does not load
+// the owner only, in an owner-only folder. The first write of a store removes
+// the new copies that earlier writes cut short (a kill, a power cut) left
+// beside it: only names of its own pattern, and only copies untouched for ten
+// minutes, so no write under way loses its copy. A file that exists but does not load
 // is moved aside before the next write rather than overwritten, so what it held
 // can still be recovered. A write that fails leaves the file as it was and says
 // so in the log, once until a write succeeds again. Blocking file work: call off
@@ -59,6 +65,18 @@ class JsonStoreFile {
     // blocks the write so the old contents are never lost.
     bool write(const QJsonObject& object, const QDateTime& now);
 
+    // The same write, made under the file's lock ("<folder>/.<name>.lock", an
+    // flock another process writing the same file takes too) and after reading
+    // the file as it is now: takeIn folds what it holds into the caller's
+    // state (false when it does not decode: the file is then set aside like an
+    // unreadable one, and a file marked unreadable that now decodes stays),
+    // then contents gives what is written. Two processes updating one file in
+    // turn so never lose what the other wrote.
+    bool update(const std::function<bool(const QJsonObject&)>& takeIn, const std::function<QJsonObject()>& contents,
+                const QDateTime& now);
+
+    static QString lockPath(const QString& path);
+
     // Where an unreadable file goes: "<path>.unreadable-<yyyyMMddTHHmmssZ>", with
     // "-2", "-3", ... added when that name is taken.
     static QString setAsidePath(const QString& path, const QDateTime& now);
@@ -69,13 +87,17 @@ class JsonStoreFile {
         int error;
     };
     std::optional<Failure> replace(const QJsonObject& object, const QDateTime& now);
-    std::optional<Failure> replaceWhole(const QString& target, const QByteArray& bytes);
+    std::optional<Failure> replaceWhole(const QString& target, const QByteArray& bytes, const QDateTime& now);
+    std::optional<Failure> updateLocked(const std::function<bool(const QJsonObject&)>& takeIn,
+                                        const std::function<QJsonObject()>& contents, const QDateTime& now);
+    void removeStaleCopies(const QString& target, const QDateTime& now);
     void report(const std::optional<Failure>& failure);
 
     QString path_;
     const StoreFileSystem& files_;
     bool setAsidePending_ = false;
     bool failing_ = false; // the last write failed and was logged
+    bool staleCopiesRemoved_ = false;
 };
 
 } // namespace meterix

@@ -1,5 +1,9 @@
 #include "core/MeterixLog.h"
 
+#include "core/MaskedEmail.h"
+
+#include <QRegularExpression>
+
 #include <atomic>
 
 namespace meterix {
@@ -25,6 +29,22 @@ bool privateValuesAskedFor(const QString& environmentValue) { return environment
 QString priv(const QString& value) {
     if (showsPrivateValues()) return value;
     return QStringLiteral("<private>");
+}
+
+QString privPath(const QString& text, const QString& home) {
+    if (showsPrivateValues()) return text;
+    QString folder = home;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QString shown = text;
+    if (!folder.isEmpty()) {
+        // "/home/kim" and "/home/kim/.config" where a path begins (the text's
+        // start, after a blank, a quotation mark, "=" or ":"), not "/home/kimberly".
+        const QRegularExpression home(QStringLiteral("(?<![^\\s'\"=:(])") + QRegularExpression::escape(folder) +
+                                      QStringLiteral("(?=/|$|[\\s'\",:;)])"));
+        shown.replace(home, QStringLiteral("~"));
+    }
+    return maskEmailAddresses(shown);
 }
 
 } // namespace MeterixLog

@@ -17,6 +17,13 @@ inline constexpr const char* subsystem = "com.meterix";
 // the process was told to show them.
 QString priv(const QString& value);
 
+// A path, or a text holding paths, as the log may show it: in clear when
+// private values are shown, else with the home folder at the start of each
+// path written "~" (it names the user) and every e-mail address masked (a
+// profile folder may be named after an account). Still enough to tell which
+// folder of which tool is meant.
+QString privPath(const QString& text, const QString& home);
+
 // Whether private values are written in clear: off until set. The app sets it
 // once at start from METERIX_LOG_PRIVATE=1, for a debugging session.
 bool showsPrivateValues();

@@ -3,6 +3,7 @@
 #include "core/UsageUnavailableReason.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -29,6 +30,23 @@ std::optional<QByteArray> headerValue(const QList<HttpHeader>& headers, const QB
 // The reason for an HTTP status that is not a success: 401/403 authentication,
 // 429 rate limit, anything else (200 included) a provider error.
 UsageUnavailableReason unavailableReasonForHTTPStatus(int status);
+// The same for a whole answer: a 403 that says the caller's allowance is spent
+// ("x-ratelimit-remaining: 0", or a "retry-after") is a rate limit, not a
+// refused credential. GitHub answers its primary and secondary limits so.
+UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<HttpHeader>& headers);
+// When a spent allowance comes back, as the answer says: "retry-after" in
+// seconds or as an HTTP date, else "x-ratelimit-reset" in seconds since 1970.
+// Nothing when neither is readable or the moment is not after now.
+std::optional<QDateTime> rateLimitResetAt(const QList<HttpHeader>& headers, const QDateTime& now);
+
+// The two ends of the connection an answer came over, as numeric addresses:
+// which server actually answered, whatever the host's spelling.
+struct ConnectionEnds {
+    QString peerAddress;
+    int peerPort = 0;
+    QString localAddress;
+    bool operator==(const ConnectionEnds&) const = default;
+};
 
 // Everything one request brought back, and why it gives no usable body: an
 // adapter reads the status, headers and body of a refusal when they say more
@@ -40,6 +58,8 @@ struct UsageAnswer {
     QByteArray body;
     // Nothing exactly for status 200; otherwise the shared reason for the outcome.
     std::optional<UsageUnavailableReason> failure;
+    // Where the answer came from; nothing from a transport that cannot tell.
+    std::optional<ConnectionEnds> connection;
 
     // What came back from url, with its failure by the one shared rule: nothing
     // exactly for status 200, the status's reason for another, and an
@@ -49,6 +69,8 @@ struct UsageAnswer {
     // request could not be made at all.
     static UsageAnswer failed(UsageUnavailableReason reason, QUrl url = {});
     std::optional<QByteArray> header(const QByteArray& name) const { return headerValue(headers, name); }
+    // For a rate-limited answer, when its limit resets where it says so.
+    std::optional<QDateTime> resetAt(const QDateTime& now) const;
 };
 
 // The request-for-data contract of the HTTP adapters. answer() blocks: call it

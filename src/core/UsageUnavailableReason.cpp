@@ -44,6 +44,9 @@ const Texts kTexts[] = {
      &L10n::guidanceHeaderReadings, &L10n::guidanceTitleNothingRecorded, &L10n::guidanceDetailNothingRecorded},
     {UsageUnavailableReason::clientNotFound, "clientNotFound", &L10n::clientNotInstalled, &L10n::guidanceHeaderClient,
      &L10n::guidanceTitleNotConfigured, &L10n::guidanceDetailNotConfigured},
+    {UsageUnavailableReason::serverOwnerUnknown, "serverOwnerUnknown", &L10n::serverOwnerUnknown,
+     &L10n::guidanceHeaderServerOwner, &L10n::guidanceTitleServerOwnerUnknown,
+     &L10n::guidanceDetailServerOwnerUnknown},
 };
 
 const Texts& texts(UsageUnavailableReason r) {

@@ -30,6 +30,10 @@ enum class UsageUnavailableReason {
     awaitingFirstReading,
     // The tool's command-line client is not installed where it is looked for.
     clientNotFound,
+    // A local server answered, but whose it is could not be told (the
+    // machine's socket tables were too long to read whole): its answer is not
+    // read, as it may be another user's.
+    serverOwnerUnknown,
 };
 
 // What an adapter looked for and did not find, in no language: the views word

@@ -1,14 +1,9 @@
 #include "panels/CardScrollBody.h"
 
-#include "design/ShapePainting.h"
-#include "design/Surface.h"
+#include "panels/ScrollThumb.h"
 
 #include <QEvent>
 #include <QLayout>
-#include <QPainter>
-#include <QScrollBar>
-
-#include <algorithm>
 
 namespace meterix {
 
@@ -22,26 +17,6 @@ void makeClear(QWidget* w) {
     p.setColor(QPalette::Base, Qt::transparent);
     w->setPalette(p);
 }
-
-class Thumb final : public QWidget {
-  public:
-    Thumb(CardScrollBody& body) : QWidget(&body), body_(body) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const QRectF r = body_.thumbRect().translated(-pos());
-        if (r.isEmpty()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRectPath(r, r.width() / 2), withOpacity(LabelColor::secondary(), 0.55));
-    }
-
-  private:
-    CardScrollBody& body_;
-};
 
 } // namespace
 
@@ -58,9 +33,7 @@ CardScrollBody::CardScrollBody(QWidget* content, QWidget* parent) : QScrollArea(
     makeClear(content);
     setWidget(content);
     content->installEventFilter(this);
-    thumb_ = new Thumb(*this);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CardScrollBody::follow);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CardScrollBody::follow);
+    thumb_ = new ScrollThumb(*this);
 }
 
 int CardScrollBody::heightForWidth(int width) const {
@@ -77,32 +50,10 @@ QSize CardScrollBody::sizeHint() const {
 QSize CardScrollBody::minimumSizeHint() const {
     // Shortened to as little as one line of its content: the card keeps its
     // header and its buttons in sight, whatever room it has.
-    return QSize(0, int(minimumThumb + 2 * thumbInset));
+    return QSize(0, int(ScrollThumb::minimumLength + 2 * ScrollThumb::inset));
 }
 
-bool CardScrollBody::scrolls() const { return verticalScrollBar()->maximum() > 0; }
-
-QRectF CardScrollBody::thumbRect() const {
-    const QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() <= 0) return {};
-    const double track = height() - 2 * thumbInset;
-    const double total = bar->maximum() + bar->pageStep();
-    const double length = std::max(minimumThumb, track * bar->pageStep() / total);
-    const double top = thumbInset + (track - length) * bar->value() / bar->maximum();
-    return QRectF(width() - thumbInset - thumbWidth, top, thumbWidth, length);
-}
-
-void CardScrollBody::follow() {
-    thumb_->setGeometry(QRect(int(width() - thumbInset - thumbWidth - 1), 0, int(thumbWidth + 2), height()));
-    thumb_->raise();
-    thumb_->setVisible(scrolls());
-    thumb_->update();
-}
-
-void CardScrollBody::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    follow();
-}
+QRectF CardScrollBody::thumbRect() const { return thumb_->thumbRect(); }
 
 bool CardScrollBody::eventFilter(QObject* watched, QEvent* event) {
     // New content asks for new room: the card lays itself out again.

@@ -4,6 +4,8 @@
 
 namespace meterix {
 
+class ScrollThumb;
+
 // The part of a card between its pinned header and its pinned buttons: as tall
 // as its content where the card has the room, else as tall as the card is
 // given, scrolling its content under the wheel (and to the control the keys
@@ -15,11 +17,6 @@ class CardScrollBody : public QScrollArea {
   public:
     explicit CardScrollBody(QWidget* content, QWidget* parent = nullptr);
 
-    static constexpr double thumbWidth = 3;
-    static constexpr double thumbInset = 2; // from the right edge, the top and the bottom
-    static constexpr double minimumThumb = 16;
-
-    bool scrolls() const;
     // The thumb in the body's coordinates; empty while everything fits.
     QRectF thumbRect() const;
 
@@ -29,12 +26,10 @@ class CardScrollBody : public QScrollArea {
     int heightForWidth(int width) const override;
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void follow();
-    QWidget* thumb_;
+    ScrollThumb* thumb_;
 };
 
 } // namespace meterix

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -54,6 +55,9 @@ void KeyboardFocus::followFocus(QWidget* old, QWidget* now) {
     if (ringed_) ringed_->installEventFilter(this);
     if (now && root_->isAncestorOf(now)) {
         lastIndex_ = chain(scope()).indexOf(now);
+        // Wherever focus comes from (a key, a new screen, a control rebuilt),
+        // the ring is seen whole.
+        if (ringed_) reveal(now);
         return;
     }
     // Once the change that took it is over (a screen built anew), focus goes
@@ -121,13 +125,33 @@ bool KeyboardFocus::move(QWidget* root, bool forward) {
     else next = (at + (forward ? 1 : controls.size() - 1)) % controls.size();
     QWidget* target = controls[next];
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // A control in a scrolling area comes into sight.
-    for (QWidget* p = target->parentWidget(); p && p != root; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p)) {
-            area->ensureWidgetVisible(target, 0, 8);
-            break;
-        }
+    reveal(target); // also when focus stays where it was (a single control)
     return true;
+}
+
+int KeyboardFocus::scrollValueShowing(int value, int maximum, int viewport, int top, int length, int margin) {
+    const int room = std::max(0, (viewport - length) / 2);
+    const int m = std::clamp(margin, 0, room);
+    int next = value;
+    if (length > viewport || top - m < value)
+        next = top - m;
+    else if (top + length + m > value + viewport)
+        next = top + length + m - viewport;
+    return std::clamp(next, 0, std::max(0, maximum));
+}
+
+void KeyboardFocus::reveal(QWidget* control) {
+    if (!control) return;
+    // Each area from the innermost out, so an outer one sees the control where
+    // the inner one has brought it.
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(control)) continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = control->mapTo(area->widget(), QPoint(0, 0)).y();
+        bar->setValue(scrollValueShowing(bar->value(), bar->maximum(), area->viewport()->height(), top,
+                                         control->height(), revealMargin));
+    }
 }
 
 bool KeyboardFocus::focusFirst(QWidget* root) {

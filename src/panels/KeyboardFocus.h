@@ -14,7 +14,8 @@ namespace meterix {
 // views are the row's), in the order they are seen: top to bottom, then left to
 // right. Tab and Down move to the next, Shift-Tab and Up to the one before
 // (round at either end), Enter presses the one with focus and Space does so as
-// any button does; a control scrolled out of sight is scrolled into it. The
+// any button does; the control that takes focus is scrolled into full sight in
+// every scrolling area that holds it (the screen's own and the panel's). The
 // control with focus carries a ring in the accent colour on its own outline
 // (its radius from the "focusRingRadius" property when it sets one). Focus
 // moves only by these keys, so a ring is only ever shown to a keyboard user.
@@ -42,6 +43,16 @@ class KeyboardFocus : public QObject {
     static bool focusFirst(QWidget* root);
     // Whether focus is on a control inside root.
     static bool holdsFocus(const QWidget* root);
+    // Scrolls every area that holds control (the innermost first) so that it
+    // is wholly in sight, with revealMargin to spare where there is room.
+    static void reveal(QWidget* control);
+    static constexpr int revealMargin = 8;
+    // The scroll value at which the span [top, top + length) of the content is
+    // wholly seen in a viewport that tall, now at value (0 to maximum): value
+    // itself when it is, else the least move that shows it with margin to
+    // spare (less margin when there is no room; its top when it is taller
+    // than the viewport).
+    static int scrollValueShowing(int value, int maximum, int viewport, int top, int length, int margin);
     // The ring's rectangle for a control, in its own coordinates.
     static QRectF ringRect(const QWidget* control);
 

@@ -10,6 +10,7 @@
 #include "design/TextView.h"
 #include "design/TierBadge.h"
 #include "design/TimeTexts.h"
+#include "panels/KeyboardFocus.h"
 #include "panels/MenuActivitySpinner.h"
 #include "panels/MenuBarNavigator.h"
 #include "panels/MenuBarAboutScreen.h"
@@ -17,8 +18,10 @@
 #include "panels/MenuBarProviderDetailScreen.h"
 #include "panels/MenuBarSettingsScreen.h"
 #include "panels/MenuScreenStack.h"
+#include "panels/ScrollThumb.h"
 #include "refresh/ProviderManager.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -91,6 +94,9 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     stack_->move(int(stackInsetH), int(stackInsetV));
     scroll_->setWidget(stackHolder_);
     scroll_->setFixedHeight(1);
+    // Without scroll bars nothing would tell that a screen goes on below the
+    // card's edge: the thin thumb of the card's body says so here too.
+    new ScrollThumb(*scroll_);
     column->addWidget(scroll_);
 
     connect(&tintBlend_, &SpringAnimator::valueChanged, this, [this] { update(); });
@@ -104,8 +110,16 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     stack_->resize(int(cardWidth - 2 * stackInsetH), 1);
     // Where the screen that leaves was scrolled to is read before the stack
     // changes its height; the new screen's place is set once it is there.
-    connect(context_.navigator, &MenuBarNavigator::screenChanged, this,
-            [this] { scrolledBefore_ = scroll_->verticalScrollBar()->value(); });
+    // So is the height the area keeps: a move from screen to screen holds it
+    // before the new screen is measured; the panel opening anew lets it go.
+    connect(context_.navigator, &MenuBarNavigator::screenChanged, this, [this](const MenuBarScreen&, bool animated) {
+        scrolledBefore_ = scroll_->verticalScrollBar()->value();
+        if (animated) {
+            tracker_.hold(hangs_);
+        } else if (const auto released = tracker_.release()) {
+            scrollHeight_.setTarget(*released, isVisible());
+        }
+    });
     stack_->follow(*context_.navigator);
     shown_ = context_.navigator->screen();
     connect(context_.navigator, &MenuBarNavigator::screenChanged, this, &MenuBarPopoverView::scrollForScreen);
@@ -247,6 +261,9 @@ void MenuBarPopoverView::scrollForScreen(const MenuBarScreen& screen, bool anima
     QScrollBar* bar = scroll_->verticalScrollBar();
     bar->setValue(target);
     stack_->shiftOutgoing(bar->value() - scrolledBefore_);
+    // The control a keyboard user goes on from is in sight, wherever the
+    // screen stands.
+    if (KeyboardFocus::holdsFocus(stack_)) KeyboardFocus::reveal(QApplication::focusWidget());
 }
 
 void MenuBarPopoverView::stackMeasured(double height) {

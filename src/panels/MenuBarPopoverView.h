@@ -67,6 +67,10 @@ class MenuBarPopoverView : public QWidget {
     // The tallest the whole content (its margin included) may be where the
     // panel opens: the scrolling area is shortened to keep within it.
     void setHeightLimit(double height);
+    // Whether the panel hangs from its top edge (it grows downward): a screen
+    // opened may then make it taller; standing on its bottom edge, a screen
+    // opened keeps its height. Either way it never shrinks for one.
+    void setHangs(bool hangs) { hangs_ = hangs; }
 
     // Sends the current size even when it has not changed (the first report).
     void reportContentSize();
@@ -113,6 +117,7 @@ class MenuBarPopoverView : public QWidget {
     int scrolledBefore_ = 0;
     int overviewScroll_ = 0;
     double heightLimit_ = std::numeric_limits<double>::infinity();
+    bool hangs_ = true;
 };
 
 } // namespace meterix

@@ -54,7 +54,8 @@ MenuBarProviderDetailScreen::MenuBarProviderDetailScreen(MenuScreenContext conte
     linkFailureShown_->setSingleShot(true);
     linkFailureShown_->setInterval(RefreshFeedback::waitShownMs);
     connect(linkFailureShown_, &QTimer::timeout, this, [this] {
-        if (linkFailure_) linkFailure_->setVisible(false);
+        linkFailed_.reset();
+        applyLinkFailure();
     });
     build();
     auto* ticker = new MinuteTicker(
@@ -117,6 +118,7 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
     accountRows_.clear();
     quotaRows_.clear();
     actions_.clear();
+    actionRows_.clear();
 
     QVBoxLayout* column = beginContent(displayName(provider_));
     content_ = content();
@@ -261,16 +263,21 @@ QWidget* MenuBarProviderDetailScreen::actionSection(const ProviderDetailModel& m
             MenuRowRole::standard, busy, [this, row] { run(row); }, content_);
         command->setObjectName(QStringLiteral("actionRow"));
         actions_.append(command);
+        actionRows_.append(row);
         column->addWidget(command);
     }
-    linkFailure_ = new TextView(
-        L10n::linkNotOpened().text(), MeterixFont::caption(), [] { return LabelColor::secondary(); }, true,
-        content_);
-    linkFailure_->setObjectName(QStringLiteral("linkFailure"));
-    linkFailure_->setContentsMargins(9, 2, 9, 0);
-    linkFailure_->setVisible(false);
-    column->addWidget(linkFailure_);
+    applyLinkFailure();
     return boxed(column, content_);
+}
+
+void MenuBarProviderDetailScreen::applyLinkFailure() {
+    // Read where the row is read, by eye and by a screen reader's focus; never
+    // under the commands, which may lie below the panel's edge.
+    for (qsizetype i = 0; i < actions_.size() && i < actionRows_.size(); ++i) {
+        if (actionRows_[i].action == ProviderDetailModel::Action::refresh) continue;
+        actions_[i]->setTitle(linkFailed_ == actionRows_[i].action ? L10n::linkNotOpened().text()
+                                                                   : actionRows_[i].title);
+    }
 }
 
 void MenuBarProviderDetailScreen::run(const ProviderDetailModel::ActionRow& row) {
@@ -280,7 +287,7 @@ void MenuBarProviderDetailScreen::run(const ProviderDetailModel::ActionRow& row)
         break;
     case ProviderDetailModel::Action::dashboard:
     case ProviderDetailModel::Action::statusPage:
-        if (row.url) openLink(*row.url);
+        if (row.url) openLink(row);
         break;
     case ProviderDetailModel::Action::settings:
         if (context_.navigator) context_.navigator->push(MenuBarScreen::settings());
@@ -288,12 +295,14 @@ void MenuBarProviderDetailScreen::run(const ProviderDetailModel::ActionRow& row)
     }
 }
 
-void MenuBarProviderDetailScreen::openLink(const QUrl& url) {
-    const bool opened = context_.openLink && context_.openLink(url);
-    if (!linkFailure_) return;
-    linkFailure_->setVisible(!opened);
-    if (!opened) linkFailureShown_->start();
-    updateGeometry();
+void MenuBarProviderDetailScreen::openLink(const ProviderDetailModel::ActionRow& row) {
+    const bool opened = context_.openLink && context_.openLink(*row.url);
+    linkFailed_.reset();
+    if (!opened) {
+        linkFailed_ = row.action;
+        linkFailureShown_->start();
+    }
+    applyLinkFailure();
 }
 
 } // namespace meterix

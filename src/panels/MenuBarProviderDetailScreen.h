@@ -60,7 +60,10 @@ class MenuBarProviderDetailScreen : public MenuSubScreen {
     void run(const ProviderDetailModel::ActionRow& row);
     // The refresh command's title and spinner: its own feedback while pressed.
     void applyRefreshRow(bool managerRefreshing);
-    void openLink(const QUrl& url);
+    // Opens a link row's address; one that cannot be opened says so in that
+    // row's own title for a while, where the user's eyes and focus are.
+    void openLink(const ProviderDetailModel::ActionRow& row);
+    void applyLinkFailure();
 
     AIProviderType provider_;
     ProviderDetailModel::Shape shape_;
@@ -80,8 +83,8 @@ class MenuBarProviderDetailScreen : public MenuSubScreen {
     QuotaHeroView* hero_ = nullptr;
     QList<MenuCommandRow*> actions_;
     RefreshFeedback* refreshFeedback_ = nullptr;
-    // Said under the commands, for a while, when a link could not be opened.
-    TextView* linkFailure_ = nullptr;
+    QList<ProviderDetailModel::ActionRow> actionRows_; // what actions_ show, in order
+    std::optional<ProviderDetailModel::Action> linkFailed_;
     QTimer* linkFailureShown_ = nullptr;
 };
 

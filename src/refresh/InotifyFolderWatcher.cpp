@@ -116,10 +116,13 @@ void InotifyFolderWatcher::startOnQueue(ChangeHandler handler) {
         }
     }
 
+    // The folders themselves (the home's name, profile folders named after
+    // accounts) only a debugging session needs, and masked unless private
+    // values are shown.
     qCInfo(logWatcher, "Monitoring %ld active paths", static_cast<long>(watchedPathsMap_.size()));
     for (const WatchedPath& entry : watchedPathsMap_)
-        qCInfo(logWatcher, "Watching %s for %s", qUtf8Printable(entry.path),
-               qUtf8Printable(rawValue(entry.provider)));
+        qCDebug(logWatcher, "Watching %s for %s", qUtf8Printable(MeterixLog::privPath(entry.path, home)),
+                qUtf8Printable(rawValue(entry.provider)));
     if (watchedPathsMap_.isEmpty()) {
         qCInfo(logWatcher, "No candidate directory paths exist to watch");
         return;

@@ -123,4 +123,6 @@ void MenuBarPanel::reshape() {
 
 void MenuBarPanel::setContentHeightLimit(double height) { Q_EMIT contentHeightLimitChanged(height); }
 
+void MenuBarPanel::setContentHangs(bool hangs) { Q_EMIT contentHangsChanged(hangs); }
+
 } // namespace meterix

@@ -72,6 +72,7 @@ void MenuBarPanelController::limitContentHeight() {
     // Told before the frame is taken: the content reports its shortened size
     // at once, and the panel opens at that size.
     panel_->setContentHeightLimit(ScreenPlacementEngine::statusPanelHeightLimit(anchorRect_, placement_.screens()));
+    panel_->setContentHangs(ScreenPlacementEngine::statusPanelHangs(anchorRect_, placement_.screens()));
 }
 
 void MenuBarPanelController::ensurePanelCreated() {

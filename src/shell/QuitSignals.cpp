@@ -73,7 +73,6 @@ void QuitSignals::take(int signal, void (*handler)(int)) {
     action.sa_flags = SA_RESTART;
     if (::sigaction(signal, &action, nullptr) != 0) return;
     taken_.push_back(signal);
-    previous_.push_back(before);
 }
 
 void QuitSignals::readPipe() {
@@ -89,7 +88,11 @@ void QuitSignals::readPipe() {
 }
 
 QuitSignals::~QuitSignals() {
-    for (std::size_t i = 0; i < taken_.size(); ++i) ::sigaction(taken_[i], &previous_[i], nullptr);
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    // Before the pipe closes, so no handler writes to a closed (or reused) descriptor.
+    for (const int signal : taken_) ::sigaction(signal, &ignored, nullptr);
     if (notifier_) {
         delete notifier_;
         relayWriteEnd.store(-1);

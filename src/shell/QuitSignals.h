@@ -27,8 +27,11 @@ namespace meterix {
 // starts a child gives it the default dispositions back (the process keeper
 // does).
 //
-// One relay at a time per process; its end gives the signals back what they
-// had before.
+// One relay at a time per process. Its end leaves every signal it took
+// ignored rather than giving it back its default: the relay lives as long as
+// the app, so its end is the process's, and a stray signal in those last
+// moments (a second kill, a SIGUSR1 or SIGIO whose default kills) must not end
+// the process before it has let go of its lock and socket.
 class QuitSignals final : public QObject {
 public:
     // The signals a user or a session sends to end a program: kill, Ctrl+C,
@@ -63,8 +66,7 @@ private:
     int pipe_[2] = {-1, -1};
     QSocketNotifier* notifier_ = nullptr;
     bool passedOn_ = false;
-    std::vector<int> taken_; // relayed or ignored: given back at the end
-    std::vector<struct sigaction> previous_;
+    std::vector<int> taken_; // relayed or ignored: ignored from the end on
 };
 
 } // namespace meterix

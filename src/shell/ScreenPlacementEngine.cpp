@@ -155,8 +155,13 @@ double ScreenPlacementEngine::statusPanelHeightLimit(const QRectF& anchor, const
     double card = v.height() - 2 * P::edgeInset;
     // Hung from an item high on the screen the card stays under it, off the
     // strip that holds it.
-    if (line < v.center().y()) card = v.bottom() - P::edgeInset - std::max(line + P::anchorGap, v.top());
+    if (statusPanelHangs(anchor, screens)) card = v.bottom() - P::edgeInset - std::max(line + P::anchorGap, v.top());
     return std::floor(card) + 2 * P::cardMargin;
+}
+
+bool ScreenPlacementEngine::statusPanelHangs(const QRectF& anchor, const QList<ScreenArea>& screens) {
+    const auto [v, line] = hangingOf(anchor, screens);
+    return line < v.center().y();
 }
 
 QRectF ScreenPlacementEngine::pointerAnchor(const QPointF& pointer, const QList<ScreenArea>& screens) {

@@ -99,6 +99,10 @@ public:
     // that visible frame: hanging from an anchor in the upper half of its
     // screen, the room below the anchor; else the visible height.
     static double statusPanelHeightLimit(const QRectF& anchor, const QList<ScreenArea>& screens);
+    // Whether the panel hangs from the anchor (one in the upper half of its
+    // screen): its top edge then stays for every height up to the limit, and
+    // it grows downward; else it may stand on the visible bottom, growing up.
+    static bool statusPanelHangs(const QRectF& anchor, const QList<ScreenArea>& screens);
     // Where to anchor without an icon frame: the top-right corner of the
     // visible frame of the screen under the pointer.
     static QRectF pointerAnchor(const QPointF& pointer, const QList<ScreenArea>& screens);

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 using namespace meterix;
@@ -34,6 +35,12 @@ const char* kItems = "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLAC
                      "INSERT INTO ItemTable VALUES ('blob', X'6869006A6B');"
                      "INSERT INTO ItemTable VALUES ('number', 42);"
                      "INSERT INTO ItemTable VALUES ('badUtf8', CAST(X'61FF62' AS TEXT));";
+
+// Some fifty thousand rows before "k", unindexed.
+const char* kLongTable = "CREATE TABLE ItemTable (key TEXT, value BLOB);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
+                         " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
+                         "INSERT INTO ItemTable VALUES ('k', 'last');";
 
 } // namespace
 
@@ -101,44 +108,66 @@ TEST(AccountSQLiteReader, NeverWritesTheDatabase) {
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
+namespace {
+// Moves a millisecond each time it is read: a read's time is how often it looked.
+class SteppingClock final : public Clock {
+  public:
+    QDateTime now() const override { return {}; }
+    std::chrono::steady_clock::time_point monotonicNow() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(++ms_));
+    }
+    mutable std::atomic<qint64> ms_{0};
+};
+} // namespace
+
 // What a crafted state file could define as ItemTable, each holding a row for
 // "k" that SQLite would reach: only the plain table's value is read, and no
-// read takes more steps than its budget.
+// read takes more steps or time than its budget. A generated column is refused
+// unread: one function call is one step, so instr on the megabyte texts its
+// expression makes would run for hours where no step budget sees it.
 TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
-    const AccountSQLiteReader::Limits limits{.steps = 20'000, .valueBytes = 4096};
+    using Ending = AccountSQLiteReader::Ending;
+    using std::chrono::milliseconds;
     const struct {
         const char* what;
         const char* sql;
         std::optional<QString> value;
+        Ending ending;
+        milliseconds time = milliseconds(5000);
     } rows[] = {
         {"a plain table", "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
                           "INSERT INTO ItemTable VALUES ('k', 'kim@example.com');",
-         QStringLiteral("kim@example.com")},
+         QStringLiteral("kim@example.com"), Ending::read},
         {"a recursive view", "CREATE VIEW ItemTable (key, value) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                              "SELECT i + 1 FROM n LIMIT 200000) SELECT iif(i = 200000, 'k', 'x'), 'late' FROM n;",
-         std::nullopt},
+         std::nullopt, Ending::notATable},
         {"a view of a huge value", "CREATE VIEW ItemTable (key, value) AS SELECT 'k', printf('%.*c', 3000000, 'x');",
-         std::nullopt},
+         std::nullopt, Ending::notATable},
         {"a table value over the length limit", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
                                                 "INSERT INTO ItemTable VALUES ('k', printf('%.*c', 4097, 'x'));",
-         std::nullopt},
+         std::nullopt, Ending::read},
         {"a virtual table", "CREATE VIRTUAL TABLE ItemTable USING fts5(key, value);"
                             "INSERT INTO ItemTable VALUES ('k', 'v');",
-         std::nullopt},
-        {"a table searched past the budget", "CREATE TABLE ItemTable (key TEXT, value BLOB);"
-                                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 50000)"
-                                             " INSERT INTO ItemTable SELECT 'x' || i, 'v' FROM n;"
-                                             "INSERT INTO ItemTable VALUES ('k', 'last');",
-         std::nullopt},
+         std::nullopt, Ending::notATable},
+        // The column added after the row, so that making the file computes nothing either.
+        {"a generated column", "CREATE TABLE ItemTable (key TEXT); INSERT INTO ItemTable VALUES ('k'); ALTER TABLE "
+                               "ItemTable ADD value TEXT AS (instr(hex(zeroblob(500000)), hex(zeroblob(250000)) || 'y'));",
+         std::nullopt, Ending::computedColumns},
+        {"a table searched past the budget", kLongTable, std::nullopt, Ending::outOfSteps},
+        {"a table searched past the time", kLongTable, std::nullopt, Ending::outOfTime, milliseconds(50)},
     };
     TempHome home;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QString path = home.file(QString::fromLatin1(row.what) + QStringLiteral(".vscdb"));
         makeDatabase(path, row.sql);
-        const AccountSQLiteReader::Read read = AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits);
+        const AccountSQLiteReader::Limits limits{.steps = 20'000, .valueBytes = 4096, .time = row.time};
+        const AccountSQLiteReader::Read read =
+            AccountSQLiteReader::readItemTable(path, {QStringLiteral("k")}, limits, SteppingClock());
         EXPECT_EQ(read.values.contains(QStringLiteral("k")), row.value.has_value());
         EXPECT_EQ(read.values.value(QStringLiteral("k")).left(64), row.value.value_or(QString()));
+        EXPECT_EQ(read.ending, row.ending);
         EXPECT_LE(read.steps, limits.steps);
+        EXPECT_LE(read.took, limits.time + milliseconds(1));
     }
 }

@@ -349,6 +349,7 @@ TEST_F(Store, AFailedWriteKeepsTheFileAndTheReadingsAndWritesThemAtTheQuit) {
         {"a full disk", Step::write, ENOSPC},       {"a read-only folder", Step::open, EROFS},
         {"a failing sync", Step::fsync, EIO},       {"a quota met on closing", Step::close, EDQUOT},
         {"a failing rename", Step::rename, EACCES}, {"a dangling link", Step::none, 0},
+        {"a lock another process keeps", Step::lock, EWOULDBLOCK},
     };
     const auto codex = [&](const char* id) {
         return reading(AIProviderType::openAICodex, QLatin1String(id), t0);
@@ -375,7 +376,7 @@ TEST_F(Store, AFailedWriteKeepsTheFileAndTheReadingsAndWritesThemAtTheQuit) {
             }
             EXPECT_EQ(fileBytes(), before);
             EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                      QStringList{QStringLiteral("account-usage.json")});
+                      (QStringList{QStringLiteral(".account-usage.json.lock"), QStringLiteral("account-usage.json")}));
             EXPECT_EQ(log.messages().filter(QStringLiteral("could not write account-usage.json")).size(), 1);
             EXPECT_TRUE(store.snapshot(AIProviderType::openAICodex, QStringLiteral("c")));
             files.failing = Step::none; // space returns
@@ -405,6 +406,53 @@ TEST_F(Store, AFileMendedWhileRunningIsReadBackNotSetAside) {
     const auto onDisk = JsonStoreFile(path).load();
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(onDisk->keys(), (QStringList{QStringLiteral("claude|mended"), QStringLiteral("claude|ours")}));
+}
+
+// Two instances on one home (a runtime folder that is not private lets a second
+// one run) keep one file. Written in turn, neither loses the other's readings:
+// each write takes in, under the file's lock, what the other wrote, and of two
+// readings of one account the newer stays, whichever store wrote last.
+TEST_F(Store, TwoStoresOnOneFileWrittenInTurnKeepBothReadings) {
+    AccountUsageStore first(path, clock, std::chrono::hours(1));
+    AccountUsageStore second(path, clock, std::chrono::hours(1));
+    const struct {
+        AccountUsageStore& store;
+        const char* id;
+        int secondsAfter;
+        double hourly;
+        QList<double> onDisk; // hourly of accounts a and b
+    } rows[] = {{first, "a", 0, 40, {40}}, {second, "a", 60, 30, {30}}, {first, "b", 0, 50, {30, 50}}};
+    for (const auto& row : rows) {
+        row.store.record(
+            reading(AIProviderType::claudeCode, QLatin1String(row.id), t0.addSecs(row.secondsAfter), row.hourly));
+        row.store.flush();
+        QList<double> hourly;
+        const QJsonObject onDisk = JsonStoreFile(path).load().value_or(QJsonObject());
+        for (const QJsonValue& value : onDisk)
+            hourly.append(UsageSnapshot::fromJson(value.toObject())->headlineRemainingPercentage);
+        EXPECT_EQ(hourly, row.onDisk) << row.id << " at +" << row.secondsAfter;
+    }
+}
+
+// A write cut between writing its new copy and renaming it (a kill, a power
+// cut) left the copy for good. The store's first write removes those of its own
+// name that no write can still be making; every other file stays.
+TEST_F(Store, TheFirstWriteRemovesOnlyItsOwnStaleCopies) {
+    const std::tuple<const char*, int, bool> rows[] = {
+        // name, minutes untouched, removed
+        {".account-usage.json.k3j9x2a.tmp", 11, true},
+        {".account-usage.json.zz81.tmp", 1, false}, // a write may be under way
+        {".account-identity.json.k3j9x2.tmp", 60, false},
+        {".account-usage.json.k3j9x2.tmp.bak", 60, false},
+    };
+    for (const auto& [name, minutes, removed] : rows)
+        test::TempHome::setModifiedNs(home.write(QStringLiteral("Meterix/") + QLatin1String(name), "{"),
+                                      t0.addSecs(-60LL * minutes).toMSecsSinceEpoch() * 1'000'000);
+    AccountUsageStore store(path, clock, std::chrono::hours(1));
+    store.record(reading(AIProviderType::claudeCode, QStringLiteral("a"), t0));
+    store.flush();
+    for (const auto& [name, minutes, removed] : rows)
+        EXPECT_EQ(QFile::exists(home.file(QStringLiteral("Meterix/") + QLatin1String(name))), !removed) << name;
 }
 
 // The app's write-delay setting: whole milliseconds up to a day; anything else

@@ -487,9 +487,14 @@ TEST(Paths, FoldersFollowTheEnvironment) {
 }
 
 TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
+    // Paths keep which folder is meant, not the home's name nor an address.
+    const QString paths = QStringLiteral("/home/kim/bin: its link leads to /home/kim/m@x.org, not /home/kimberly");
+    EXPECT_EQ(MeterixLog::privPath(paths, QStringLiteral("/home/kim/")),
+              QStringLiteral("~/bin: its link leads to ~/m***@x.org, not /home/kimberly"));
     EXPECT_EQ(MeterixLog::priv(QStringLiteral("me@example.com")), QStringLiteral("<private>"));
     MeterixLog::setShowsPrivateValues(true);
     EXPECT_EQ(MeterixLog::priv(QStringLiteral("me@example.com")), QStringLiteral("me@example.com"));
+    EXPECT_EQ(MeterixLog::privPath(paths, QStringLiteral("/home/kim")), paths);
     MeterixLog::setShowsPrivateValues(false);
     for (const auto& [value, asked] : {std::pair{"1", true}, std::pair{"", false}, std::pair{"true", false}})
         EXPECT_EQ(MeterixLog::privateValuesAskedFor(QString::fromLatin1(value)), asked) << value;

@@ -141,6 +141,17 @@ TEST_F(Texts, ReasonsInBothLanguages) {
         EXPECT_FALSE(displayText(r).isEmpty());
     }
     EXPECT_FALSE(unavailableReasonFromRawValue(u"RateLimited"));
+    // Every reason, the last one included, is named and explained in both languages.
+    for (int i = 0; i <= static_cast<int>(UsageUnavailableReason::serverOwnerUnknown); ++i) {
+        const auto r = static_cast<UsageUnavailableReason>(i);
+        EXPECT_EQ(unavailableReasonFromRawValue(rawValue(r)), r);
+        english();
+        const QStringList en{displayText(r), notice(r).title, notice(r).detail};
+        korean();
+        EXPECT_FALSE(en.contains(QString()));
+        EXPECT_NE(displayText(r), en[0]);
+        EXPECT_NE(notice(r).detail, en[2]);
+    }
 }
 
 // A key that is valid but may not read usage says which permission it needs,

@@ -33,10 +33,45 @@ TEST(OutcomeMapping, OnlyStatus200IsSuccess) {
     EXPECT_EQ(failureFor(500), UsageUnavailableReason::providerError);
     EXPECT_EQ(failureFor(302), UsageUnavailableReason::providerError);
     EXPECT_EQ(failureFor(401), UsageUnavailableReason::authenticationFailed);
-    EXPECT_EQ(failureFor(403), UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(failureFor(429), UsageUnavailableReason::rateLimited);
     EXPECT_EQ(failureFor(std::nullopt), UsageUnavailableReason::malformedResponse);
     EXPECT_EQ(unavailableReasonForHTTPStatus(200), UsageUnavailableReason::providerError);
+}
+
+// A spent allowance is a rate limit, told by the answer's headers whatever its
+// status; only a refused credential is an authentication failure. The headers
+// are GitHub's, as its REST API sends them past a limit.
+TEST(OutcomeMapping, ASpentAllowanceIsARateLimitWithItsReset) {
+    const QDateTime now(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC);
+    const QByteArray reset = QByteArray::number(now.addSecs(1800).toSecsSinceEpoch());
+    using R = UsageUnavailableReason;
+    const struct {
+        const char* rule;
+        int status;
+        QList<HttpHeader> headers;
+        R reason;
+        std::optional<QDateTime> resetAt;
+    } rows[] = {
+        {"403, primary limit spent", 403,
+         {{"x-ratelimit-limit", "5000"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", reset}},
+         R::rateLimited, now.addSecs(1800)},
+        {"403 with allowance left: a refused token", 403, {{"x-ratelimit-remaining", "4999"}, {"x-ratelimit-reset", reset}},
+         R::authenticationFailed, std::nullopt},
+        {"403, secondary limit, retry-after seconds", 403, {{"retry-after", "60"}}, R::rateLimited, now.addSecs(60)},
+        {"429, retry-after before the epoch reset", 429, {{"retry-after", "120"}, {"x-ratelimit-reset", reset}},
+         R::rateLimited, now.addSecs(120)},
+        {"429, retry-after an HTTP date", 429, {{"retry-after", "Sun, 13 Dec 2026 09:15:00 GMT"}}, R::rateLimited,
+         QDateTime(QDate(2026, 12, 13), QTime(9, 15), Qt::UTC)},
+        {"401 stays a refused credential", 401, {{"x-ratelimit-remaining", "0"}, {"retry-after", "60"}},
+         R::authenticationFailed, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        const UsageAnswer answer = UsageAnswer::received(
+            QUrl(), row.status, row.headers, R"({"message":"API rate limit exceeded for user ID 1234567."})");
+        EXPECT_EQ(answer.failure, row.reason);
+        EXPECT_EQ(answer.resetAt(now), row.resetAt);
+    }
 }
 
 // The whole answer, for adapters whose refusals say more than their reason: the
@@ -78,6 +113,7 @@ protected:
 TEST_F(CurlAgainstLoopback, StatusesMapThroughTheRealTransport) {
     server.answer("/ok", {200, "{\"a\":1}", {{"X-Ratelimit-Remaining", "42"}}});
     for (int code : {401, 403, 429, 500}) server.answer("/" + std::to_string(code), {code, "secret error body", {}});
+    server.answer("/spent", {403, "API rate limit exceeded", {{"X-RateLimit-Remaining", "0"}, {"X-RateLimit-Reset", "4102444800"}}});
 
     const UsageAnswer ok = transport.answer(request("/ok"));
     EXPECT_FALSE(ok.failure);
@@ -90,6 +126,15 @@ TEST_F(CurlAgainstLoopback, StatusesMapThroughTheRealTransport) {
     EXPECT_EQ(transport.answer(request("/401")).failure, UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(transport.answer(request("/403")).failure, UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(transport.answer(request("/429")).failure, UsageUnavailableReason::rateLimited);
+    // It says which address it came from, whatever the host was called.
+    UsageRequest byName = request("/ok");
+    byName.url.setHost(QStringLiteral("localhost"));
+    EXPECT_EQ(transport.answer(byName).connection,
+              (ConnectionEnds{QStringLiteral("127.0.0.1"), QUrl(server.baseAddress()).port(), QStringLiteral("127.0.0.1")}));
+    const UsageAnswer spent = transport.answer(request("/spent"));
+    EXPECT_EQ(spent.failure, UsageUnavailableReason::rateLimited) << "the headers reach the mapping";
+    EXPECT_EQ(spent.resetAt(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
+              QDateTime::fromSecsSinceEpoch(4102444800, Qt::UTC));
     EXPECT_EQ(transport.answer(request("/500")).failure, UsageUnavailableReason::providerError);
 }
 

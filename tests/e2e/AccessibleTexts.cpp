@@ -1,8 +1,10 @@
 // Reads what an application on the desktop's accessibility bus shows and
 // speaks: every accessible object under the application named, one line each,
-//   x y width height <TAB> role <TAB> name <TAB> description
-// (the box on the screen; -1 when the object has none). The accessibility bus
-// is AT_SPI_BUS_ADDRESS, else the one the session bus's org.a11y.Bus names.
+//   x y width height <TAB> role <TAB> name <TAB> description <TAB> focused
+// (the box on the screen, -1 when the object has none; the last field says
+// "focused" on the object with keyboard focus, else nothing). The
+// accessibility bus is AT_SPI_BUS_ADDRESS, else the one the session bus's
+// org.a11y.Bus names.
 //
 //   meterix_accessible_texts <application name>
 // Exits 1 when the bus or the application cannot be found.
@@ -91,6 +93,15 @@ class Reader {
         return QStringLiteral("%1 %2 %3 %4").arg(x).arg(y).arg(w).arg(h);
     }
 
+    bool focused(const ObjectRef& ref) const {
+        // Two 32-bit words of state bits; ATSPI_STATE_FOCUSED is bit 12.
+        const auto reply = call(ref, kAccessible, QStringLiteral("GetState"));
+        if (!reply) return false;
+        QList<uint> words;
+        reply->arguments().first().value<QDBusArgument>() >> words;
+        return !words.isEmpty() && (words.first() & (1u << 12));
+    }
+
     QString role(const ObjectRef& ref) const {
         const auto reply = call(ref, kAccessible, QStringLiteral("GetRoleName"));
         return reply ? reply->arguments().first().toString() : QString();
@@ -104,7 +115,8 @@ class Reader {
                 .replace(QLatin1Char('\n'), QLatin1Char(' '));
         };
         out << extents(ref) << '\t' << role(ref) << '\t' << flat(property(ref, QStringLiteral("Name")))
-            << '\t' << flat(property(ref, QStringLiteral("Description"))) << '\n';
+            << '\t' << flat(property(ref, QStringLiteral("Description"))) << '\t'
+            << (focused(ref) ? "focused" : "") << '\n';
         for (const ObjectRef& child : children(ref))
             walk(child, depth + 1, out);
     }

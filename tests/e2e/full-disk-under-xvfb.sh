@@ -70,7 +70,9 @@ wait_for "$hang" log_has "could not write account-usage.json" || fail "the usage
 wait_for "$hang" log_has "could not write account-identity.json" || fail "the ledger's failed write went unsaid"
 cmp -s "$usage" "$home/usage.before" || fail "the full disk changed the usage store: $(head -c 300 "$usage")"
 cmp -s "$ledger" "$home/ledger.before" || fail "the full disk changed the ledger: $(head -c 300 "$ledger")"
-[ -z "$(find "$folder" -name '.*' -type f)" ] || fail "a failed write left files behind: $(ls -a "$folder")"
+# (The usage store's lock file stays beside it for good: it is no copy.)
+[ -z "$(find "$folder" -name '.*' ! -name '.account-usage.json.lock' -type f)" ] ||
+    fail "a failed write left files behind: $(ls -a "$folder")"
 [ "$(grep -c "could not write account-usage.json" "$home/app.log")" = 1 ] ||
     fail "the usage store's failures were logged more than once"
 

@@ -16,6 +16,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <limits>
+#include <QScrollArea>
 #include <QWindow>
 
 namespace meterix {
@@ -89,6 +91,68 @@ TEST_F(PanelKeyboardTest, EnterAndSpaceOpenAProviderAndComeBack) {
         EXPECT_EQ(nav_.screen(), MenuBarScreen::overview());
         EXPECT_EQ(QApplication::focusWidget(), KeyboardFocus::chain(shown()).value(0));
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    }
+}
+
+// The scroll value that brings a span of the content wholly into a viewport
+// 300 tall (maximum 500), from where it stands.
+TEST(KeyboardReveal, TheLeastScrollThatShowsTheSpanWhole) {
+    struct Row {
+        const char* rule;
+        int value, maximum, viewport, top, length;
+        int expected;
+    };
+    const QList<Row> rows = {
+        {"already seen whole: no move", 100, 500, 300, 150, 40, 100},
+        {"below: down until its foot and the margin show", 0, 500, 300, 400, 40, 148},
+        {"above: up until the margin over its top shows", 200, 500, 300, 150, 40, 142},
+        {"near the top: no further than the start", 50, 500, 300, 4, 40, 0},
+        {"near the end: no further than the maximum", 0, 100, 300, 380, 40, 100},
+        {"taller than the viewport: its top", 0, 500, 300, 200, 400, 200},
+        {"little room: the margin shrinks so it still fits", 0, 500, 44, 100, 40, 98},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(KeyboardFocus::scrollValueShowing(r.value, r.maximum, r.viewport, r.top, r.length,
+                                                    KeyboardFocus::revealMargin),
+                  r.expected)
+            << r.rule;
+}
+
+// With every provider on the bar, in a panel as tall as a large screen and a
+// small one allow, Tab brings each control of each screen wholly into the
+// panel's scrolling area: the overview's commands and a screen's last rows
+// are never focused out of sight.
+TEST_F(PanelKeyboardTest, EveryControlTabReachesIsInSight) {
+    for (const double limit : {std::numeric_limits<double>::infinity(), 563.0, 400.0}) {
+        MenuBarNavigator nav;
+        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        view.setState(stateOf(allProviderTypes(), {measured(P::claudeCode, 70)}));
+        view.setHeightLimit(limit);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+        auto* area = view.findChild<QScrollArea*>(QStringLiteral("scroll"));
+        for (const MenuBarScreen& screen : {MenuBarScreen::overview(), MenuBarScreen::settings(), MenuBarScreen::about(),
+                                            MenuBarScreen::providerDetail(P::claudeCode)}) {
+            SCOPED_TRACE(test::screenName(screen).toStdString() + " within " + std::to_string(limit));
+            nav.push(screen);
+            ASSERT_TRUE(test::waitUntil([&] { return !test::stackOf(view)->isSliding(); }));
+            QWidget* shownView = test::stackOf(view)->currentView();
+            const QList<QWidget*> controls = KeyboardFocus::chain(shownView);
+            ASSERT_FALSE(controls.isEmpty());
+            if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier);
+                    QCoreApplication::sendEvent(view.windowHandle(), &e);
+                }
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_EQ(focus, controls[i]);
+                const QRect seen(focus->mapTo(area->viewport(), QPoint()), focus->size());
+                EXPECT_TRUE(area->viewport()->rect().contains(seen))
+                    << i << ": " << seen.y() << "+" << seen.height() << " in " << area->viewport()->height();
+            }
+        }
     }
 }
 

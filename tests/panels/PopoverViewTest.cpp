@@ -10,6 +10,7 @@
 #include "panels/MenuScreenStack.h"
 #include "panels/MenuSubScreen.h"
 #include "panels/QuotaHeroView.h"
+#include "panels/ScrollThumb.h"
 #include "panels/StackHeightTracker.h"
 
 #include "PanelFixtures.h"
@@ -109,6 +110,48 @@ TEST_F(PopoverViewTest, ScrollHeightFollowsTheScreenWithinBounds) {
     }
 }
 
+// While the panel is open, a move to another screen holds the scrolling
+// area's height: never less, and more only where the panel may grow (hanging
+// from its top); the panel opening anew on the overview follows what was
+// measured meanwhile.
+TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
+    enum Step { measure, hold, holdGrowing, release };
+    struct Row {
+        Step step;
+        double measured; // for a measurement
+        std::optional<double> taken;
+    };
+    // One tracker through all rows, in order.
+    const QList<Row> rows = {
+        {hold, 0, std::nullopt},       // nothing taken yet: nothing to hold
+        {measure, 300, 300},           // the overview
+        {hold, 0, std::nullopt},       // a provider's screen opens
+        {measure, 520, std::nullopt},  // it measures taller: kept for later
+        {measure, 180, std::nullopt},  // and shorter
+        {release, 0, 180},             // opened anew: the last measurement
+        {hold, 0, std::nullopt},
+        {release, 0, std::nullopt},    // nothing new measured: nothing to take
+        {release, 0, std::nullopt},    // no hold to end
+        {measure, 240, 240},           // measurements follow again
+        {holdGrowing, 0, std::nullopt}, // a panel that hangs from its top
+        {measure, 200, std::nullopt},  // shorter: held
+        {measure, 400, 400},           // taller: it grows
+        {measure, 400.3, std::nullopt},
+        {measure, 300, std::nullopt},  // and holds that
+        {release, 0, 300},
+    };
+    StackHeightTracker t;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Row& r = rows[i];
+        std::optional<double> taken;
+        if (r.step == measure) taken = t.accept(r.measured);
+        if (r.step == hold || r.step == holdGrowing) t.hold(r.step == holdGrowing);
+        if (r.step == release) taken = t.release();
+        EXPECT_EQ(taken, r.taken);
+    }
+}
+
 // Given the height the panel may take, the content shortens its scrolling
 // area to keep within it, and grows back when the limit goes.
 TEST_F(PopoverViewTest, AHeightLimitShortensTheScrollingArea) {
@@ -176,6 +219,8 @@ TEST_F(PopoverViewTest, APushedScreenOpensAtItsTopAndTheOverviewKeepsItsPlace) {
         ASSERT_TRUE(test::waitUntil([&] { return view.scrollHeight() == 560; }));
         QScrollBar* bar = view.findChild<QScrollArea*>(QStringLiteral("scroll"))->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 100);
+        // A thin thumb says the overview goes on below the card's edge.
+        EXPECT_TRUE(view.findChild<QScrollArea*>(QStringLiteral("scroll"))->findChild<ScrollThumb*>()->isVisible());
         bar->setValue(bar->maximum());
         const int scrolled = bar->value();
         QWidget* overview = test::stackOf(view)->currentView();

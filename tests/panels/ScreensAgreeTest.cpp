@@ -15,6 +15,7 @@
 #include "support/FetchEnd.h"
 #include "support/gui/ScreenParts.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QTest>
 
@@ -184,7 +185,7 @@ TEST_P(ScreensAgree, RefreshSaysWhatItDoes) {
 }
 
 // The pace tick's footnote stands only under lines that draw one; a link that
-// nothing could open says so under the commands.
+// nothing could open says so in the row that asked for it.
 TEST_P(ScreensAgree, FootnoteAndLinksTellOnlyWhatIs) {
     for (const bool tick : {true, false}) {
         auto f = home(P::claudeCode, false);
@@ -198,10 +199,14 @@ TEST_P(ScreensAgree, FootnoteAndLinksTellOnlyWhatIs) {
         EXPECT_EQ(note ? note->text() : QString(), tick ? pick("세로 눈금은 리셋까지 유지 가능한 권장 페이스입니다.",
                                                                "The vertical tick marks the pace that lasts until reset.")
                                                         : QString());
-        QTest::mouseClick(test::parts<MenuCommandRow>(screen, QStringLiteral("actionRow")).value(1), Qt::LeftButton);
-        const TextView* failure = test::part<TextView>(screen, QStringLiteral("linkFailure"));
-        EXPECT_EQ(failure->isVisibleTo(&screen), !tick);
-        EXPECT_EQ(failure->text(), pick("링크를 열지 못했습니다", "The link could not be opened"));
+        const QList<MenuCommandRow*> actions = test::parts<MenuCommandRow>(screen, QStringLiteral("actionRow"));
+        QTest::mouseClick(actions.value(1), Qt::LeftButton);
+        // Said in the row clicked, where the user looks; its neighbours keep their titles.
+        EXPECT_EQ(actions.value(1)->title(), tick ? pick("요금제 사용량 대시보드", "Plan usage dashboard")
+                                                  : pick("링크를 열지 못했습니다", "The link could not be opened"));
+        EXPECT_EQ(actions.value(2)->title(), pick("서비스 상태 페이지", "Service status page"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(actions.value(1))->text(QAccessible::Name),
+                  actions.value(1)->title());
     }
 }
 

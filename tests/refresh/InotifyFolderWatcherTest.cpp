@@ -107,8 +107,7 @@ TEST_F(InotifyFolderWatcherTest, QualifyingWriteGivesOneSignalOnTheWatcherQueue)
     test::LogCapture log("com.meterix.watcher");
     start();
     EXPECT_TRUE(log.contains(QStringLiteral("Monitoring 1 active paths")));
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Watching %1 for codex").arg(home.file(QStringLiteral(".codex")))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Watching ~/.codex for codex")));
     EXPECT_TRUE(log.contains(QStringLiteral("inotify watch started on 1 folder(s)")));
 
     codexDelta(QStringLiteral("2026/01/rollout.jsonl"));
@@ -275,6 +274,7 @@ TEST_F(InotifyFolderWatcherTest, WatchesExistingRuleFoldersInRuleOrder) {
     const QString alternate = home.mkdir(QStringLiteral("profiles/codex-work"));
     registry.updateRule(AIProviderType::openAICodex,
                         [&](ProviderFilterRule& r) { r.relativeRootPaths.append(alternate); });
+    MeterixLog::setShowsPrivateValues(true);
     test::LogCapture log("com.meterix.watcher");
     start();
     const QList<std::pair<QString, AIProviderType>> expected{
@@ -290,6 +290,23 @@ TEST_F(InotifyFolderWatcherTest, WatchesExistingRuleFoldersInRuleOrder) {
     for (const auto& [path, provider] : expected)
         lines.append(QStringLiteral("Watching %1 for %2").arg(path, rawValue(provider)));
     EXPECT_EQ(log.messages().filter(QStringLiteral("Watching ")), lines);
+}
+
+// Every watched folder used to be logged at info level in full: the home's
+// name, and the address a profile folder is named after. A user's log (info and
+// above) holds only how many folders are watched; the folders are debug lines,
+// the home written "~" and addresses masked unless private values are shown.
+TEST_F(InotifyFolderWatcherTest, WatchedFoldersReachOnlyTheDebugLogAndMasked) {
+    const QString profile = home.mkdir(QStringLiteral(".claude-mina.kim@example.com"));
+    registry.updateRule(AIProviderType::claudeCode, [&](ProviderFilterRule& r) { r.relativeRootPaths.append(profile); });
+    test::LogCapture log("com.meterix.watcher");
+    QLoggingCategory::setFilterRules(QStringLiteral("com.meterix.watcher.debug=false")); // a user's log
+    start();
+    EXPECT_EQ(log.messages(), (QStringList{QStringLiteral("Monitoring 1 active paths"),
+                                           QStringLiteral("inotify watch started on 1 folder(s)")}));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.meterix.watcher.debug=true"));
+    start();
+    EXPECT_TRUE(log.contains(QStringLiteral("Watching ~/.***@example.com for claude")));
 }
 
 TEST_F(InotifyFolderWatcherTest, BlacklistedSubtreesAreNotWatched) {

@@ -257,8 +257,7 @@ TEST_F(Manager, StartUpNeverWaitsForTheWatchesToBeSetUp) {
     busy.release();
     queue.sync([] {}); // waits for the set-up
     EXPECT_FALSE(timedOut); // let go by the test, not by the time-out
-    EXPECT_TRUE(log.contains(QStringLiteral("Watching %1 for %2")
-                                 .arg(home.file(QStringLiteral(".claude")), rawValue(AIProviderType::claudeCode))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Watching ~/.claude for claude")));
     manager.reset();
 }
 

@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QWindow>
 #include <QSettings>
 #include <QWheelEvent>
@@ -305,7 +306,7 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
             const QRectF at = onScreen(QRectF(b->mapTo(bar_.get(), QPoint()), b->size()));
             EXPECT_TRUE(card().contains(at) && screen.visibleFrame.contains(at)) << savedY << ": " << shown(at);
         }
-        EXPECT_EQ(view->body()->scrolls(), shortened);
+        EXPECT_EQ(view->body()->verticalScrollBar()->maximum() > 0, shortened);
         EXPECT_EQ(view->body()->thumbRect().isEmpty(), !shortened);
     }
 }

@@ -44,6 +44,7 @@ class FakePanel final : public MenuBarPanelSurface {
     void orderOut() override { orderedIn = false; }
     bool isWindow(const QObject*) const override { return false; }
     void setContentHeightLimit(double height) override { heightLimit = height; }
+    void setContentHangs(bool h) override { hangs = h; }
 
     void finish() {
         if (!running) return;
@@ -59,6 +60,7 @@ class FakePanel final : public MenuBarPanelSurface {
     int setFrames = 0;
     bool orderedIn = false;
     std::optional<double> heightLimit;
+    std::optional<bool> hangs;
 
   private:
     QRectF frame_;
@@ -133,17 +135,26 @@ TEST(MenuBarPanelPlacementTest, WithoutAnIconFrameTheTopRightOfThePointersScreen
 
 // The tallest content whose card fits: under an icon high on its screen, the
 // room below the icon; from an icon low on it (the card lifted over it), the
-// visible height; 8 pt kept at the bottom, the 18 pt margins added.
+// visible height; 8 pt kept at the bottom, the 18 pt margins added. Under an
+// icon high on the screen the panel hangs: any height up to the limit keeps
+// its top edge where it is; on one low on it, its bottom edge.
 TEST(MenuBarPanelPlacementTest, HeightLimitKeepsTheWholeCardOnTheScreen) {
     const QList<ScreenArea> small = {{QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600)}};
     const struct {
         QRectF icon;
         double limit;
-    } rows[] = {{{700, 0, 24, 24}, 600 - 8 - 29 + 36},
-                {{700, 576, 24, 24}, 600 - 16 + 36},
-                {ScreenPlacementEngine::pointerAnchor({500, 300}, small), 600 - 8 - 6 + 36}};
-    for (const auto& r : rows)
+        bool hangs;
+    } rows[] = {{{700, 0, 24, 24}, 600 - 8 - 29 + 36, true},
+                {{700, 576, 24, 24}, 600 - 16 + 36, false},
+                {ScreenPlacementEngine::pointerAnchor({500, 300}, small), 600 - 8 - 6 + 36, true}};
+    for (const auto& r : rows) {
         EXPECT_DOUBLE_EQ(ScreenPlacementEngine::statusPanelHeightLimit(r.icon, small), r.limit) << r.icon.y();
+        EXPECT_EQ(ScreenPlacementEngine::statusPanelHangs(r.icon, small), r.hangs) << r.icon.y();
+        const QRectF shortPanel = ScreenPlacementEngine::statusPanelFrame({372, 200}, r.icon, small);
+        const QRectF tallPanel = ScreenPlacementEngine::statusPanelFrame({372, r.limit}, r.icon, small);
+        EXPECT_EQ(r.hangs ? tallPanel.top() : tallPanel.bottom(), r.hangs ? shortPanel.top() : shortPanel.bottom())
+            << r.icon.y();
+    }
 }
 
 TEST(MenuBarPanelPlacementTest, ContentSizesWithinHalfAPointAreNoise) {
@@ -233,8 +244,10 @@ TEST_F(MenuBarPanelControllerTest, ShowsSlidingDownFadingInAndRefreshing) {
     EXPECT_DOUBLE_EQ(panel_->running->seconds, 0.18);
     EXPECT_EQ(calls, (QStringList{"reset", "refreshOnOpen"}));
     EXPECT_TRUE(monitor_->isListening());
-    // The content was told how tall it may be under this icon.
+    // The content was told how tall it may be under this icon, and that it
+    // hangs from it.
     EXPECT_EQ(panel_->heightLimit, ScreenPlacementEngine::statusPanelHeightLimit(icon_, kOneScreen));
+    EXPECT_EQ(panel_->hangs, true);
 
     // Two clicks in a row: shown, then hidden (the fade leaves the frame alone).
     controller_.toggle(icon_);

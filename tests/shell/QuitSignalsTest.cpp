@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace meterix {
 namespace {
 
@@ -15,11 +17,24 @@ void setDisposition(int signal, void (*handler)(int)) {
 
 void libraryHandler(int) {}
 
+// The relay's signals back at their default, for the next row and for the
+// processes the rest of this binary starts.
+void restoreDefaults() {
+    for (const std::span<const int> list : {std::span<const int>(QuitSignals::kQuitSignals),
+                                            std::span<const int>(QuitSignals::kStraySignals),
+                                            std::span<const int>(QuitSignals::kIgnoredSignals)})
+        for (const int signal : list)
+            setDisposition(signal, SIG_DFL);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        setDisposition(signal, SIG_DFL);
+}
+
 // Each signal that would end the process reaches the quit once, as the first
 // of two signals, or is ignored, so that the kill after it is the one passed
 // on: a hang-up ignored from the start (nohup), a broken pipe, a file over the
-// size limit, and a stray signal a library handles itself. The relay's end
-// gives each signal back what it had.
+// size limit, and a stray signal a library handles itself. From the relay's
+// end on, a signal it took stays harmless (ignored: the process is ending and
+// must still let go of its lock and socket), and one it left keeps what it had.
 TEST(QuitSignalsTest, EndingSignalsQuitThroughTheEventLoopOrAreIgnored) {
     const struct {
         int signal;
@@ -45,8 +60,9 @@ TEST(QuitSignalsTest, EndingSignalsQuitThroughTheEventLoopOrAreIgnored) {
         }
         struct sigaction after {};
         ::sigaction(row.signal, nullptr, &after);
-        EXPECT_EQ(after.sa_handler, row.before);
-        setDisposition(row.signal, SIG_DFL);
+        EXPECT_EQ(after.sa_handler, row.before == SIG_DFL ? SIG_IGN : row.before);
+        ::raise(row.signal);
+        restoreDefaults();
     }
 }
 

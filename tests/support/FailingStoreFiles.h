@@ -8,13 +8,13 @@
 namespace meterix::test {
 
 // The stores' file system with one call failing as a full disk (ENOSPC while
-// writing), a read-only folder (EROFS on creating the new copy) or a failing
-// device would make it fail; `failing` may change while a store runs (space
+// writing), a read-only folder (EROFS on creating the new copy), a failing
+// device or another process keeping the store's lock would make it fail; `failing` may change while a store runs (space
 // returns). It counts the new copies put in place: the writes that reached
 // the disk.
 class FailingStoreFiles : public StoreFileSystem {
   public:
-    enum class Step { none, open, write, fsync, close, rename };
+    enum class Step { none, open, write, fsync, close, rename, lock };
     std::atomic<Step> failing{Step::none};
     std::atomic<int> error{ENOSPC};
     mutable std::atomic<int> replaced{0};
@@ -36,6 +36,8 @@ class FailingStoreFiles : public StoreFileSystem {
         if (renamed == 0) ++replaced;
         return renamed;
     }
+
+    int lock(int fd) const override { return fails(Step::lock) ? -1 : StoreFileSystem::lock(fd); }
 
   private:
     bool fails(Step step) const {

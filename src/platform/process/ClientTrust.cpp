@@ -2,6 +2,7 @@
 
 #include "core/Locked.h"
 #include "core/MeterixLog.h"
+#include "core/Paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -167,7 +168,9 @@ void logRefusalOnce(const QString& what, const QString& path, const QString& rea
         set.insert(what + line);
         return true;
     });
-    if (first) qCInfo(logProvider).noquote() << what << line;
+    // The folder refused is what the user mends; the home's name and an
+    // address in it are not needed for that.
+    if (first) qCInfo(logProvider).noquote() << what << MeterixLog::privPath(line, homeFolder());
 }
 
 } // namespace meterix

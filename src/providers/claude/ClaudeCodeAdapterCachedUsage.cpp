@@ -79,24 +79,91 @@ std::optional<QString> wholeAmount(double value) {
     return QString::number(saturatingInt64(value));
 }
 
-std::optional<ModelQuotaItem> extraUsageItem(const QJsonValue& value) {
+// The largest number of decimals an amount in minor units is read with: ten
+// to that power still fits 64 bits.
+constexpr int kMaxDecimals = 18;
+
+// An amount given in minor units (2276 with 2 decimals), written with exactly
+// those decimals ("22.76"); a fraction of a minor unit is cut off. Nothing
+// beyond what 64 bits can hold.
+std::optional<QString> minorUnitAmount(double minor, int decimals) {
+    if (!(std::fabs(minor) < 9.2e18) || decimals < 0 || decimals > kMaxDecimals) return std::nullopt;
+    const int64_t units = saturatingInt64(minor);
+    if (decimals == 0) return QString::number(units);
+    uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    return (units < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / scale) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
+}
+
+// A count of decimals as the answer gives it: a whole number the amounts can carry.
+std::optional<int> decimalsFrom(const QJsonObject& o, QLatin1StringView name) {
+    const auto n = json::integer(o, name);
+    if (!n || *n < 0 || *n > kMaxDecimals) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+struct SpentOfLimit {
+    QString used;
+    QString limit;
+    std::optional<QString> currency;
+};
+
+// The service's own money shape: {"amount_minor": 2276, "exponent": 2, "currency": "EUR"}.
+std::optional<QString> moneyAmount(const QJsonObject& money) {
+    const auto minor = json::number(money, key("amount_minor"));
+    const auto decimals = decimalsFrom(money, key("exponent"));
+    if (!minor || !decimals) return std::nullopt;
+    return minorUnitAmount(*minor, *decimals);
+}
+
+// What was spent of the monthly limit, in the scale the answer gives: with
+// `decimal_places` the credits are minor units, else a `spend` beside them
+// (minor units with their exponent) tells it; without either the credits are
+// whole units, cut to whole numbers.
+std::optional<SpentOfLimit> spentOfLimit(const QJsonObject& extra, const QJsonObject& spend) {
+    const auto limit = json::number(extra, key("monthly_limit"));
+    const auto used = json::number(extra, key("used_credits"));
+    const auto currency = json::string(extra, key("currency"));
+    if (limit && used) {
+        if (json::isAbsent(extra, key("decimal_places"))) {
+            if (const auto spentUsed = json::object(spend, key("used")))
+                if (const auto spentLimit = json::object(spend, key("limit"))) {
+                    const auto usedText = moneyAmount(*spentUsed);
+                    const auto limitText = moneyAmount(*spentLimit);
+                    if (usedText && limitText)
+                        return SpentOfLimit{*usedText, *limitText,
+                                            currency ? currency : json::string(*spentUsed, key("currency"))};
+                }
+            const auto usedText = wholeAmount(*used);
+            const auto limitText = wholeAmount(*limit);
+            if (usedText && limitText) return SpentOfLimit{*usedText, *limitText, currency};
+            return std::nullopt;
+        }
+        // Decimals that cannot be read leave the amounts without a known scale: no text.
+        const auto decimals = decimalsFrom(extra, key("decimal_places"));
+        if (!decimals) return std::nullopt;
+        const auto usedText = minorUnitAmount(*used, *decimals);
+        const auto limitText = minorUnitAmount(*limit, *decimals);
+        if (usedText && limitText) return SpentOfLimit{*usedText, *limitText, currency};
+    }
+    return std::nullopt;
+}
+
+std::optional<ModelQuotaItem> extraUsageItem(const QJsonValue& value, const QJsonObject& spend) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject extra = value.toObject();
     if (json::boolean(extra, key("is_enabled")) != true) return std::nullopt;
     const auto utilization = json::number(extra, key("utilization"));
     if (!utilization) return std::nullopt;
     std::optional<QuotaLabel> pace;
-    const auto limit = json::number(extra, key("monthly_limit"));
-    const auto used = json::number(extra, key("used_credits"));
-    if (limit && used) {
-        const auto usedText = wholeAmount(*used);
-        const auto limitText = wholeAmount(*limit);
-        if (usedText && limitText)
-            pace = QuotaLabel(QuotaKind::amountOfTotal)
-                       .withAmount(*usedText)
-                       .withTotal(*limitText)
-                       .withCurrency(json::string(extra, key("currency")).value_or(QStringLiteral("USD")));
-    }
+    if (const auto spent = spentOfLimit(extra, spend))
+        pace = QuotaLabel(QuotaKind::amountOfTotal)
+                   .withAmount(spent->used)
+                   .withTotal(spent->limit)
+                   .withCurrency(spent->currency.value_or(QStringLiteral("USD")));
     return ModelQuotaItem(QuotaKind::extraUsageCredits, 100.0 - *utilization, QuotaKind::monthlyCredit, std::nullopt,
                           pace);
 }
@@ -203,7 +270,9 @@ std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& conf
             for (const QJsonValue& v : *limits)
                 if (auto item = quotaItemFromLimit(v.toObject())) items.append(*item);
     }
-    if (auto extra = extraUsageItem(utilization->value(key("extra_usage")))) items.append(*extra);
+    if (auto extra = extraUsageItem(utilization->value(key("extra_usage")),
+                                    json::object(*utilization, key("spend")).value_or(QJsonObject{})))
+        items.append(*extra);
     if (items.isEmpty())
         items = fallbackQuotas(fiveHour, sevenDay, window(utilization->value(key("seven_day_opus")), now),
                                window(utilization->value(key("seven_day_sonnet")), now));

@@ -39,7 +39,7 @@ UsageAnswer KeyedAdapter::ask(const QString& credential) const {
 }
 
 UsageSnapshot KeyedAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {
-    if (answer.failure) return unavailable(*answer.failure);
+    if (answer.failure) return unavailable(answer);
     return snapshotFromData(answer.body);
 }
 
@@ -82,6 +82,12 @@ UsageSnapshot KeyedAdapter::unavailable(UsageUnavailableReason reason) const {
     UsageSnapshot s = UsageSnapshot::unavailable(type_, reason, std::nullopt, std::nullopt, std::nullopt,
                                                  std::nullopt, clock_.now());
     if (reason == UsageUnavailableReason::notConfigured) s.setupLookup = credentialLookup();
+    return s;
+}
+
+UsageSnapshot KeyedAdapter::unavailable(const UsageAnswer& failed) const {
+    UsageSnapshot s = unavailable(failed.failure.value_or(UsageUnavailableReason::providerError));
+    s.headlineResetAt = failed.resetAt(s.capturedAt);
     return s;
 }
 

@@ -71,6 +71,9 @@ protected:
 
     // Without a credential (notConfigured) the reading names where it was looked for.
     UsageSnapshot unavailable(UsageUnavailableReason reason) const;
+    // A failed answer's reason; a spent rate limit carries, as its headline's
+    // reset, when the answer says it comes back.
+    UsageSnapshot unavailable(const UsageAnswer& failed) const;
     // Fills in what every success snapshot of these adapters shares.
     UsageSnapshot success(UsageSnapshot::Fields fields) const;
 

@@ -73,7 +73,7 @@ UsageSnapshot ElevenLabsAdapter::snapshotFromAnswer(const UsageAnswer& answer) c
     if (!answer.failure) return snapshotFromData(answer.body);
     if ((answer.status == 401 || answer.status == 403) && lacksPermission(answer.body))
         return unavailable(UsageUnavailableReason::missingPermission);
-    return unavailable(*answer.failure);
+    return unavailable(answer);
 }
 
 std::optional<double> ElevenLabsAdapter::characterResetCountdown(const QJsonObject& answer,

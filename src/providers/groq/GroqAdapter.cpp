@@ -87,7 +87,7 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
 }
 
 UsageSnapshot GroqAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {
-    if (answer.failure) return unavailable(*answer.failure);
+    if (answer.failure) return unavailable(answer);
     return snapshotFromHeaders(answer);
 }
 

@@ -121,7 +121,7 @@ UsageAnswer KimiAdapter::ask(const QString& key) const {
 
 UsageSnapshot KimiAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {
     if (answer.url.isValid() && answer.url == httpUrl(codingUsageEndpoint())) return snapshotFromCodingAnswer(answer);
-    if (answer.failure) return unavailable(*answer.failure);
+    if (answer.failure) return unavailable(answer);
     // The China host is asked first, so an address both platforms share reads as China's.
     const Platform platform =
         answer.url == endpointUrl(endpointPath()) ? Platform::china : Platform::international;
@@ -136,7 +136,11 @@ UsageSnapshot KimiAdapter::snapshotFromCodingAnswer(const UsageAnswer& answer) c
         return UsageSnapshot::unavailable(AIProviderType::kimi, reason, std::nullopt,
                                           QuotaLabel::providerWord("kimi", "codingPlanKey"), std::nullopt, std::nullopt, now());
     };
-    if (answer.failure) return planKey(*answer.failure);
+    if (answer.failure) {
+        UsageSnapshot refused = unavailable(answer);
+        refused.planName = QuotaLabel::providerWord("kimi", "codingPlanKey");
+        return refused;
+    }
     const auto body = json::parseObject(answer.body);
     if (!body) return planKey(UsageUnavailableReason::malformedResponse);
 

@@ -203,18 +203,28 @@ UsageRequest OllamaAdapter::tagsRequest(std::chrono::milliseconds timeout) const
     return request;
 }
 
-bool OllamaAdapter::isOwnServer() const {
-    return listener_.isOwn(QUrl(baseAddress_, QUrl::StrictMode));
+OllamaListener::Owner OllamaAdapter::serverOwner(const UsageAnswer& answer) const {
+    return listener_.ownerOf(QUrl(baseAddress_, QUrl::StrictMode), answer.connection);
 }
 
 bool OllamaAdapter::checkAvailability() {
-    if (!transport_.answer(tagsRequest(std::chrono::seconds(1))).failure && isOwnServer()) return true;
+    const UsageAnswer answer = transport_.answer(tagsRequest(std::chrono::seconds(1)));
+    if (!answer.failure && serverOwner(answer) == OllamaListener::Owner::user) return true;
     return isDetected();
 }
 
 UsageSnapshot OllamaAdapter::fetchUsage(bool) {
     const UsageAnswer answer = transport_.answer(tagsRequest(std::chrono::seconds(2)));
-    if (answer.failure || !isOwnServer()) return fallbackSnapshot();
+    if (answer.failure) return fallbackSnapshot();
+    switch (serverOwner(answer)) {
+    case OllamaListener::Owner::user:
+        break;
+    case OllamaListener::Owner::stranger:
+        return fallbackSnapshot();
+    case OllamaListener::Owner::unknown:
+        return UsageSnapshot::unavailable(AIProviderType::ollama, UsageUnavailableReason::serverOwnerUnknown,
+                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, clock_.now());
+    }
     QList<ModelQuotaItem> items = modelItems(answer.body);
     if (items.isEmpty())
         items.append(ModelQuotaItem(QuotaKind::localServiceReady, 100, QuotaKind::unlimited));

@@ -29,9 +29,10 @@ public:
     // The user's own server answers (OllamaListener), or else the program is
     // installed (a stopped server still counts).
     bool checkAvailability() override;
-    // Models are read only from the user's own server; another's answer reads
-    // as no answer.
-    bool isOwnServer() const;
+    // Whose is the server that gave this answer (OllamaListener). Models are
+    // read only from the user's own server; another's answer reads as no
+    // answer, and one whose owner cannot be told as no reading, saying why.
+    OllamaListener::Owner serverOwner(const UsageAnswer& answer) const;
     UsageSnapshot fetchUsage(bool forceSync) override;
 
     // Where Ollama's own client looks for its server, from OLLAMA_HOST as the

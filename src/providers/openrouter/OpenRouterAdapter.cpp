@@ -168,11 +168,11 @@ UsageSnapshot OpenRouterAdapter::fetchUsage(bool) {
     if (credits.failure) {
         // Only management keys may read the account's credits; an ordinary key
         // is refused there but still reads its own budget.
-        if (credits.status == 401 || credits.status == 403) {
+        if (credits.failure == UsageUnavailableReason::authenticationFailed) {
             if (const auto budget = wholeKeyBudgetFrom(payload(keyResult.get())))
                 return snapshot(folded(std::nullopt, 0, budget, now()));
         }
-        return unavailable(*credits.failure);
+        return unavailable(credits);
     }
     const auto creditsRead = creditsFrom(payload(credits.body));
     const auto budget = keyBudgetFrom(payload(keyResult.get()));

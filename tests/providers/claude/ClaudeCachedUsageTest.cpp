@@ -148,28 +148,43 @@ TEST(ClaudeCachedUsage, NumbersMustBeJsonNumbers) {
     EXPECT_TRUE(s->modelQuotas.isEmpty());
 }
 
+// The members of a switched-on extra_usage (4 % used) and the spend beside it;
+// the pace text as shown, the same in either language.
 TEST(ClaudeCachedUsage, ExtraUsageRules) {
-    auto extraItem = [](const char* extra) {
-        const auto s = ClaudeCodeAdapter::snapshot(
-            config(QJsonObject{{QStringLiteral("extra_usage"), parseJson(extra)}}), kNow);
-        return s->modelQuotas;
+    const struct {
+        const char *rule, *extra, *spend, *pace;
+    } rows[] = {
+        {"no amounts: the share alone", "", "null", nullptr},
+        {"no scale: whole units, cut toward zero", R"(,"monthly_limit":50,"used_credits":12.9)", "null", "12 / 50 USD"},
+        {"no scale, below zero", R"(,"monthly_limit":100,"used_credits":-3.7,"currency":"EUR")", "null", "-3 / 100 EUR"},
+        {"two decimals: minor units", R"(,"monthly_limit":5000,"used_credits":2276.0,"currency":"EUR","decimal_places":2)",
+         "null", "22.76 / 50.00 EUR"},
+        {"zero decimals", R"(,"monthly_limit":5000,"used_credits":2276,"currency":"JPY","decimal_places":0)", "null",
+         "2276 / 5000 JPY"},
+        {"a fraction of a minor unit is cut", R"(,"monthly_limit":5000,"used_credits":-7.9,"decimal_places":2)", "null",
+         "-0.07 / 50.00 USD"},
+        {"the spend gives the scale", R"(,"monthly_limit":5000,"used_credits":2276.0)",
+         R"({"used":{"amount_minor":2276,"exponent":2,"currency":"EUR"},"limit":{"amount_minor":5000,"exponent":2}})",
+         "22.76 / 50.00 EUR"},
+        {"a spend without a limit gives none", R"(,"monthly_limit":50,"used_credits":12)",
+         R"({"used":{"amount_minor":1200,"exponent":2},"limit":null})", "12 / 50 USD"},
+        {"beyond 64 bits: the line without its text", R"(,"monthly_limit":1e300,"used_credits":1)", "null", nullptr},
     };
-    EXPECT_TRUE(extraItem(R"({"is_enabled":false,"utilization":4})").isEmpty());
-    EXPECT_EQ(extraItem(R"({"is_enabled":true,"utilization":4})").value(0).paceText, std::nullopt);
-    EXPECT_EQ(
-        extraItem(
-            R"({"is_enabled":true,"utilization":4,"monthly_limit":100,"used_credits":-3.7,"currency":"EUR"})")
-            .value(0)
-            .paceText,
-        QuotaLabel(QuotaKind::amountOfTotal)
-            .withAmount(QStringLiteral("-3"))
-            .withTotal(QStringLiteral("100"))
-            .withCurrency(QStringLiteral("EUR")));
-    // Amounts beyond 64 bits cannot be shown: the item stays, without its pace text.
-    const auto huge =
-        extraItem(R"({"is_enabled":true,"utilization":4,"monthly_limit":1e300,"used_credits":1})");
-    ASSERT_EQ(huge.size(), 1);
-    EXPECT_FALSE(huge[0].paceText);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        const QByteArray usage = QByteArray(R"({"extra_usage":{"is_enabled":true,"utilization":4)") + row.extra +
+                                 R"(},"spend":)" + row.spend + "}";
+        const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(usage.constData())), kNow);
+        ASSERT_TRUE(s && s->modelQuotas.size() == 1);
+        EXPECT_EQ(s->modelQuotas[0].remainingPercentage, 96);
+        for (const ResolvedLanguage language : {ResolvedLanguage::english, ResolvedLanguage::korean}) {
+            test::speak(language);
+            EXPECT_EQ(labelText(s->modelQuotas[0].paceText), row.pace ? std::optional(QString::fromUtf8(row.pace)) : std::nullopt);
+        }
+        test::speak();
+    }
+    EXPECT_TRUE(ClaudeCodeAdapter::snapshot(config(parseJson(R"({"extra_usage":{"is_enabled":false,"utilization":4}})")), kNow)
+                    ->modelQuotas.isEmpty());
 }
 
 TEST(ClaudeCachedUsage, FutureOrAbsurdFetchTimesAreDatedNow) {

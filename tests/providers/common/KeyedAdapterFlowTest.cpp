@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 
 namespace meterix::test {
@@ -81,6 +82,18 @@ TEST_P(KeyedFlow, MapsEveryFailedAnswerToItsReason) {
         SCOPED_TRACE(status);
         transport.respond(status, GetParam().goodBody, GetParam().goodHeaders);
         expectUnavailable(adapter->fetchUsage(false), reason);
+    }
+    // A spent allowance, as GitHub answers past its limit: rate limited, with its reset.
+    const QDateTime reset = QDateTime::fromSecsSinceEpoch(4102444800, Qt::UTC);
+    const std::pair<int, QList<HttpHeader>> spent[] = {
+        {403, {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "4102444800"}}},
+        {429, {{"retry-after", "Fri, 01 Jan 2100 00:00:00 GMT"}}}};
+    for (const auto& [status, headers] : spent) {
+        SCOPED_TRACE(status);
+        transport.respond(status, R"({"message":"API rate limit exceeded for user ID 1234567."})", headers);
+        const UsageSnapshot s = adapter->fetchUsage(false);
+        expectUnavailable(s, UsageUnavailableReason::rateLimited);
+        EXPECT_EQ(s.headlineResetAt, reset);
     }
     transport.respond([&](const UsageRequest&) {
         return UsageAnswer::received(QUrl(), std::nullopt, {}, GetParam().goodBody);

@@ -56,6 +56,8 @@ QByteArray socketTable(const QList<std::tuple<QByteArray, int, uid_t>>& listener
     return table;
 }
 
+using Listeners = QList<std::tuple<QByteArray, int, uid_t>>;
+
 const QByteArray kLoopback4 = tableAddress({127, 0, 0, 1});
 const QByteArray kAny4 = tableAddress({0, 0, 0, 0});
 const QByteArray kAny6 = tableAddress({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -227,47 +229,76 @@ TEST_F(OllamaTest, ModelListsInEveryShapeTheServerSends) {
     }
 }
 
-// Only the user's own Ollama counts: its program installed, or every socket
-// listening where the address leads owned by the user, by Ollama's service
-// user or by root. Another user may listen on the port while the user's server
-// is stopped; its answer is no model list. A server on another host is the
-// user's choice.
+// Only the user's own Ollama counts: its program installed, or the sockets
+// that take a connection to the address actually connected to owned by the
+// user, by Ollama's service user or by root. Another user may listen on the
+// port while the user's server is stopped; its answer is no model list,
+// whatever the host is called. A server on another host is the user's choice.
+// The tables are laid out as the kernel writes /proc/net/tcp and tcp6.
 TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
     const QByteArray loopback6 = tableAddress({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-    using Listeners = QList<std::tuple<QByteArray, int, uid_t>>;
+    const QByteArray hostLoopback = tableAddress({127, 0, 1, 1}); // the machine's name in Debian's /etc/hosts
+    Listeners crowded;
+    for (int port = 20000; port < 20040; ++port) crowded.append({kAny4, port, kOther});
+    crowded.append({kLoopback4, 11434, kUser});
+    using Owner = OllamaListener::Owner;
     const struct {
         const char* row;
         Listeners tcp, tcp6;
-        bool installed;
         const char* base;
-        bool present;
+        std::optional<ConnectionEnds> connection; // as the transport reports it
+        Owner owner;
+        bool installed = false;
+        int64_t cap = OllamaListener::kMaxTableBytes;
     } rows[] = {
-        {"own", {{kLoopback4, 11434, kUser}}, {}, false, "http://127.0.0.1:11434", true},
-        {"service user, every address", {{kAny4, 11434, kService}}, {}, false, "http://127.0.0.1:11434", true},
-        {"root, dual stack", {}, {{kAny6, 11434, 0}}, false, "http://[::1]:11434", true},
-        {"another user", {{kLoopback4, 11434, kOther}}, {}, false, "http://127.0.0.1:11434", false},
-        {"another user beside the own", {{kAny4, 11434, kUser}}, {{loopback6, 11434, kOther}}, false, "http://localhost:11434", false},
-        {"another port only", {{kLoopback4, 11435, kUser}}, {}, false, "http://127.0.0.1:11434", false},
-        {"installed", {{kLoopback4, 11434, kOther}}, {}, true, "http://127.0.0.1:11434", true},
-        {"another host", {}, {}, false, "http://192.0.2.7:11434", true},
+        {"own", {{kLoopback4, 11434, kUser}}, {}, "http://127.0.0.1:11434", {}, Owner::user},
+        {"service user, every address", {{kAny4, 11434, kService}}, {}, "http://127.0.0.1:11434", {}, Owner::user},
+        {"root, dual stack", {}, {{kAny6, 11434, 0}}, "http://[::1]:11434", {}, Owner::user},
+        {"another user", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger},
+        {"another port only", {{kLoopback4, 11435, kUser}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger},
+        {"installed", {{kLoopback4, 11434, kOther}}, {}, "http://127.0.0.1:11434", {}, Owner::stranger, true},
+        {"another host", {}, {}, "http://192.0.2.7:11434", {}, Owner::user},
+        {"a name led to 127.0.1.1, another's", {{hostLoopback, 11434, kOther}}, {}, "http://workstation:11434",
+         ConnectionEnds{"127.0.1.1", 11434, "127.0.0.1"}, Owner::stranger},
+        {"\"localhost.\" led to ::1, another's", {{kAny4, 11434, kUser}}, {{loopback6, 11434, kOther}},
+         "http://localhost.:11434", ConnectionEnds{"::1", 11434, "::1"}, Owner::stranger},
+        {"a name of this machine's network address", {{kAny4, 11434, kOther}}, {}, "http://box.lan:11434",
+         ConnectionEnds{"192.168.1.20", 11434, "192.168.1.20"}, Owner::stranger},
+        {"a name of another host", {{kAny4, 11434, kOther}}, {}, "http://gpu.lan:11434",
+         ConnectionEnds{"192.0.2.7", 11434, "192.168.1.20"}, Owner::user},
+        {"a name, no address reported", {{kLoopback4, 11434, kUser}}, {}, "http://box:11434", {}, Owner::unknown},
+        {"[::1], another's \"::\"", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}}, "http://[::1]:11434", {},
+         Owner::stranger},
+        {"own 127.0.0.1 beside another's V6ONLY \"::\"", {{kLoopback4, 11434, kUser}}, {{kAny6, 11434, kOther}},
+         "http://127.0.0.1:11434", {}, Owner::user},
+        {"another's dual-stack \"::\" alone", {}, {{kAny6, 11434, kOther}}, "http://127.0.0.1:11434", {},
+         Owner::stranger},
+        {"exact before the any-address", {{kAny4, 11434, kOther}, {kLoopback4, 11434, kUser}}, {},
+         "http://127.0.0.1:11434", {}, Owner::user},
+        {"a table cut at the cap", crowded, {}, "http://127.0.0.1:11434", {}, Owner::unknown, false, 4096},
+        {"the same table read whole", crowded, {}, "http://127.0.0.1:11434", {}, Owner::user},
     };
-    FakeTransport transport;
-    transport.respond(200, R"({"models":[{"name":"llama3:8b","size":1610612736}]})");
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
         QDir(home.path()).removeRecursively();
         home.write(QStringLiteral("root/etc/passwd"), "ollama:x:998:998::/usr/share/ollama:/bin/false\n");
         home.write(QStringLiteral("root/proc/net/tcp"), socketTable(row.tcp));
         home.write(QStringLiteral("root/proc/net/tcp6"), socketTable(row.tcp6));
+        FakeTransport transport([&](const UsageRequest& r) {
+            UsageAnswer a = FakeTransport::answer(200, R"({"models":[{"name":"llama3:8b","size":1610612736}]})");
+            a.url = r.url;
+            a.connection = row.connection;
+            return a;
+        });
         auto ollama = adapter(transport, QLatin1String(row.base), row.installed,
-                              OllamaListener(home.file(QStringLiteral("root")), kUser));
-        EXPECT_EQ(ollama.checkAvailability(), row.present) << row.row;
-        const bool answered = ollama.isOwnServer();
-        // A listener that is not the user's own is no answer: no model is read from it.
+                              OllamaListener(home.file(QStringLiteral("root")), kUser, row.cap));
+        EXPECT_EQ(ollama.checkAvailability(), row.owner == Owner::user || row.installed);
         const UsageSnapshot read = ollama.fetchUsage(false);
+        // A listener that is not the user's own is no answer: no model is read from it.
         EXPECT_EQ(read.modelQuotas.isEmpty() ? QuotaLabel() : read.modelQuotas.front().quotaType,
-                  answered ? QuotaLabel(QuotaKind::localModel) : QuotaLabel())
-            << row.row;
-        EXPECT_EQ(answered, row.present && std::string(row.row) != "installed") << row.row;
+                  row.owner == Owner::user ? QuotaLabel(QuotaKind::localModel) : QuotaLabel());
+        // One whose owner cannot be told says so, in either language.
+        EXPECT_EQ(read.unavailableReason == UsageUnavailableReason::serverOwnerUnknown, row.owner == Owner::unknown);
     }
 }
 
