@@ -52,6 +52,15 @@ double chipHeight() {
     return lineHeight(chipFont()) + 2 * kChipMarginV;
 }
 
+// The top of a right-hand text of those metrics beside the left side's line
+// (0: the label, 1: the subtitle) of a row whose left side has two lines.
+double besideLeftLine(const QRectF& r, int line, const QFontMetricsF& own) {
+    const double label = lineHeight(labelFont()), subtitle = lineHeight(subtitleFont());
+    const double top = r.center().y() - (label + kLineSpacing + subtitle) / 2;
+    return line == 0 ? top + (label - own.height()) / 2
+                     : top + label + kLineSpacing + (subtitle - own.height()) / 2;
+}
+
 void paintCapsule(QPainter& p, const QRectF& r, const QColor& fill) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -139,10 +148,8 @@ void AccountRow::paintEvent(QPaintEvent*) {
         (percent ? pfm.height() : 0) + (percent && second ? kLineSpacing : 0) + (second ? sfm.height() : 0);
     double y = r.center().y() - rightH / 2;
     // Beside two lines on the left, each right line stands beside its own.
-    const std::optional<QString> besideSubtitle = model_.subtitle();
-    const QFontMetricsF lfm0(labelFont()), stfm0(subtitleFont());
-    const double leftTop = r.center().y() - (lfm0.height() + kLineSpacing + stfm0.height()) / 2;
-    if (besideSubtitle) y = leftTop + (lfm0.height() - pfm.height()) / 2;
+    const bool besideSubtitle = model_.subtitle().has_value();
+    if (besideSubtitle) y = besideLeftLine(r, 0, pfm);
     if (percent) {
         const auto accent = model_.percentageAccent();
         p.setFont(percentFont());
@@ -151,8 +158,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
                    *percent);
         y += pfm.height() + kLineSpacing;
     }
-    if (second && besideSubtitle)
-        y = leftTop + lfm0.height() + kLineSpacing + (stfm0.height() - sfm.height()) / 2;
+    if (second && besideSubtitle) y = besideLeftLine(r, 1, sfm);
     if (second) {
         p.setFont(secondLineFont());
         p.setPen(LabelColor::tertiary());
