@@ -31,7 +31,7 @@ set_scheme() {
         || fail "the stand-in portal did not take color-scheme $1"
 }
 
-# The glass at the bar's left end, clear of the segments, as "r g b" (the shot
+# The glass at the bar's left end, clear of the grip and the segments, as "r g b" (the shot
 # saved as it is taken).
 glass_at() { "$grab" "$1" "$glass_x" "$glass_y"; }
 # glass_is <light|dark> <shot>: the glass looks so in a fresh shot.
@@ -51,7 +51,7 @@ wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
 wait_for "$hang" portal_has "read org.freedesktop.appearance color-scheme" || fail "the app never read the colour scheme"
 wait_for "$hang" portal_has "read org.gnome.desktop.interface enable-animations" || fail "the app never read the animations switch"
 read -r x y _ _ <<< "$(bar_geometry "$(bar_window)")"
-glass_x=$((x + 20 + 9)) glass_y=$((y + 20 + 20 + 17)) # bleed, cat room, half the strip
+glass_x=$((x + 20 + 5)) glass_y=$((y + 20 + 20 + 17)) # bleed (left of the grip), cat room, half the strip
 
 wait_for "$hang" glass_is light appearance-light || fail "the bar is not light at start ($(glass_at "$out/appearance-light.png"))"
 echo "light at start: glass $glass at $glass_x,$glass_y"
