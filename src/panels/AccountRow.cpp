@@ -52,6 +52,15 @@ double chipHeight() {
     return lineHeight(chipFont()) + 2 * kChipMarginV;
 }
 
+// The top of a right-hand text of those metrics beside the left side's line
+// (0: the label, 1: the subtitle) of a row whose left side has two lines.
+double besideLeftLine(const QRectF& r, int line, const QFontMetricsF& own) {
+    const double label = lineHeight(labelFont()), subtitle = lineHeight(subtitleFont());
+    const double top = r.center().y() - (label + kLineSpacing + subtitle) / 2;
+    return line == 0 ? top + (label - own.height()) / 2
+                     : top + label + kLineSpacing + (subtitle - own.height()) / 2;
+}
+
 void paintCapsule(QPainter& p, const QRectF& r, const QColor& fill) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -100,10 +109,11 @@ AccountRow::Rooms AccountRow::rooms(const QRectF& r) const {
     const std::optional<QString> second = model_.secondLine(clock_);
     const double percentW = percent ? QFontMetricsF(percentFont()).horizontalAdvance(*percent) : 0.0;
     const double secondW = second ? QFontMetricsF(secondLineFont()).horizontalAdvance(*second) : 0.0;
-    // Two lines on each side face each other line by line: the label gives way
-    // only to the percentage, the subtitle only to the line below it. A lone
-    // line on either side faces all of the other.
-    const bool lineByLine = percent && second && model_.subtitle();
+    // With two lines on the left the right side faces them line by line: the
+    // percentage beside the label, the line below it beside the subtitle, so
+    // the label gives way only to the percentage (a lone status stands on the
+    // subtitle's line). A lone line on the left faces all of the right side.
+    const bool lineByLine = model_.subtitle().has_value();
     const auto limit = [&r](double w) { return r.right() - w - (w > 0 ? minimumGap : 0); };
     const double left = r.left() + tileSize + spacing;
     const double chipsW = 5 + chipWidth(model_.sourceBadge, false) +
@@ -137,6 +147,9 @@ void AccountRow::paintEvent(QPaintEvent*) {
     const double rightH =
         (percent ? pfm.height() : 0) + (percent && second ? kLineSpacing : 0) + (second ? sfm.height() : 0);
     double y = r.center().y() - rightH / 2;
+    // Beside two lines on the left, each right line stands beside its own.
+    const bool besideSubtitle = model_.subtitle().has_value();
+    if (besideSubtitle) y = besideLeftLine(r, 0, pfm);
     if (percent) {
         const auto accent = model_.percentageAccent();
         p.setFont(percentFont());
@@ -145,6 +158,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
                    *percent);
         y += pfm.height() + kLineSpacing;
     }
+    if (second && besideSubtitle) y = besideLeftLine(r, 1, sfm);
     if (second) {
         p.setFont(secondLineFont());
         p.setPen(LabelColor::tertiary());

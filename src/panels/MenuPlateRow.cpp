@@ -82,6 +82,7 @@ void MenuPlateRow::setTitle(const QString& title) {
 void MenuPlateRow::setSubtitle(const std::optional<QString>& subtitle) {
     if (subtitle == subtitle_) return;
     subtitle_ = subtitle;
+    placeViews(); // the trailing view stands beside the title, wherever that now is
     updateGeometry();
     update();
 }
@@ -113,7 +114,7 @@ QSize MenuPlateRow::minimumSizeHint() const {
 
 int MenuPlateRow::heightForWidth(int width) const {
     const QFontMetricsF t(titleFont()), s(subtitleFont());
-    const qsizetype lines = subtitle_ ? subtitleLines(*subtitle_, textRect(width).width()).size() : 0;
+    const qsizetype lines = subtitle_ ? subtitleLines(*subtitle_, subtitleRect(width).width()).size() : 0;
     const double textH = t.height() + (lines ? textSpacing + lines * s.height() : 0);
     const double h = std::max({textH, double(hintOf(leading_).height()), double(hintOf(trailing_).height())}) +
                      2 * marginV;
@@ -130,9 +131,28 @@ void MenuPlateRow::placeViews() {
         const QSize s = trailing_->sizeHint();
         double right = width() - marginH;
         if (showsChevron_) right -= chevronWidth() + spacing;
-        trailing_->setGeometry(int(std::lround(right - s.width())), int(std::lround(midY - s.height() / 2.0)),
-                               s.width(), s.height());
+        // Beside the title's line, so that the line below it has the row's
+        // whole width: a subtitle is cut or wrapped only when the row is full.
+        const double y = titleCentre() - s.height() / 2.0;
+        trailing_->setGeometry(int(std::lround(right - s.width())), int(std::lround(std::max(0.0, y))), s.width(),
+                               s.height());
     }
+}
+
+double MenuPlateRow::titleCentre() const {
+    const QStringList lines = shownSubtitle();
+    if (lines.isEmpty()) return height() / 2.0;
+    const QFontMetricsF t(titleFont()), s(subtitleFont());
+    const double blockH = t.height() + textSpacing + lines.size() * s.height();
+    return height() / 2.0 - blockH / 2 + t.height() / 2;
+}
+
+QRectF MenuPlateRow::subtitleRect(int width) const {
+    double left = marginH;
+    if (leading_) left += leading_->sizeHint().width() + spacing;
+    double right = width - marginH;
+    if (showsChevron_) right -= chevronWidth() + spacing;
+    return QRectF(left, 0, std::max(0.0, right - left), height());
 }
 
 QRectF MenuPlateRow::textRect(int width) const {
@@ -167,7 +187,7 @@ QStringList MenuPlateRow::subtitleLines(const QString& subtitle, double width) {
 
 QStringList MenuPlateRow::shownSubtitle() const {
     if (!subtitle_) return {};
-    return subtitleLines(*subtitle_, textRect().width());
+    return subtitleLines(*subtitle_, subtitleRect(width()).width());
 }
 
 bool MenuPlateRow::event(QEvent* event) {
@@ -231,8 +251,9 @@ void MenuPlateRow::paintEvent(QPaintEvent*) {
                t.elidedText(title_, Qt::ElideRight, text.width()));
     p.setFont(subtitleFont());
     p.setPen(LabelColor::secondary());
+    const QRectF under = subtitleRect(width());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        drawTextLine(p, QRectF(text.left(), top + t.height() + textSpacing + i * s.height(), text.width(), s.height()),
+        drawTextLine(p, QRectF(under.left(), top + t.height() + textSpacing + i * s.height(), under.width(), s.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
     if (showsChevron_) {
         const double side = chevronWidth();

@@ -69,6 +69,11 @@ class MenuPlateRow : public QAbstractButton {
     void placeViews();
     QRectF textRect() const { return textRect(width()); }
     QRectF textRect(int width) const;
+    // The subtitle's room: the row's width up to the chevron (the trailing
+    // view stands beside the title).
+    QRectF subtitleRect(int width) const;
+    // The title line's vertical centre.
+    double titleCentre() const;
     double chevronWidth() const;
 
     QString title_;

@@ -31,7 +31,7 @@ set_scheme() {
         || fail "the stand-in portal did not take color-scheme $1"
 }
 
-# The glass at the bar's left end, clear of the segments, as "r g b" (the shot
+# The glass at the bar's left end, clear of the grip and the segments, as "r g b" (the shot
 # saved as it is taken).
 glass_at() { "$grab" "$1" "$glass_x" "$glass_y"; }
 # glass_is <light|dark> <shot>: the glass looks so in a fresh shot.

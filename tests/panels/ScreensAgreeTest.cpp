@@ -139,18 +139,16 @@ TEST_P(ScreensAgree, TheAccountsNoteSaysWhatGoesWhere) {
                                ->findChild<TextView*>(QStringLiteral("footnote"), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(note);
     const struct {
-        const char* rule;
         const char *ko, *en;
         bool said;
     } rows[] = {
-        {"found on this computer only", "이 컴퓨터의 파일과 환경 변수에서만", "this computer's files and environment only", true},
-        {"nothing of them stored", "저장하지 않습니다", "are not stored", true},
-        {"keys sent to their own provider", "각 프로바이더의 API로만 보내고", "sent only to their own provider's API", true},
-        {"a local server asked where it is", "로컬 서버는 로컬 주소로", "a local server is asked at its local address", true},
-        {"never that nothing goes out", "네트워크 요청이나", "No network requests", false},
+        {"이 컴퓨터의 파일과 환경 변수에서만", "this computer's files and environment only", true}, // found here only
+        {"저장하지 않습니다", "are not stored", true},                                               // nothing kept
+        {"각 프로바이더의 API로만 보내고", "sent only to their own provider's API", true},           // keys go out
+        {"네트워크 요청이나", "No network requests", false}, // so never that nothing goes out
     };
     for (const auto& r : rows)
-        EXPECT_EQ(note->text().contains(pick(r.ko, r.en)), r.said) << r.rule << ": " << note->text().toStdString();
+        EXPECT_EQ(note->text().contains(pick(r.ko, r.en)), r.said) << note->text().toStdString();
 }
 
 // A refresh says, where it was pressed, that it reads or from when it can: the

@@ -7,6 +7,7 @@
 #include "panels/ProviderDetailModel.h"
 #include "core/ReadingWords.h"
 #include "design/MeterixFont.h"
+#include "core/UsageUnavailableReason.h"
 #include "providers/antigravity/AntigravityAdapter.h"
 
 #include "BothLanguages.h"
@@ -114,6 +115,53 @@ TEST_P(Words, AnAddressIsCutOnlyWhenItsLineIsFull) {
         row.resize(r.width, row.sizeHint().height());
         EXPECT_EQ(row.shownLabel() == model.label, r.whole) << r.width << " " << row.shownLabel().toStdString();
     }
+}
+
+// Names and statuses are cut only when their line is full: an account's label
+// beside a lone status that stands on the subtitle's line keeps the whole
+// line; beside a status on its own line it gives way only when both do not
+// fit; a provider row's subtitle has the row's width up to the chevron. One
+// row per rule.
+TEST_P(Words, NamesAreCutOnlyWhenTheirLineIsFull) {
+    const QFontMetricsF label(MeterixFont::rounded(11.5, QFont::DemiBold));
+    const QFontMetricsF chip(MeterixFont::rounded(8.5, QFont::Bold));
+    const QFontMetricsF status(MeterixFont::rounded(9, QFont::Medium));
+    AccountRowModel m;
+    m.label = QStringLiteral("Claude Desktop account");
+    m.sourceBadge = QStringLiteral("App");
+    m.usageReadable = false; // its status: signed in, nothing recorded
+    const QString second = *m.secondLine(clock);
+    // The label and its chip on a line of their own, with 4 to spare.
+    const int labelLine = int(AccountRow::tileSize + AccountRow::spacing + label.horizontalAdvance(m.label) + 5 +
+                              chip.horizontalAdvance(m.sourceBadge) + 9) + 4;
+    const int besideStatus = labelLine + int(AccountRow::minimumGap + status.horizontalAdvance(second));
+    const struct {
+        const char* rule;
+        std::optional<QString> plan;
+        int width;
+        bool whole;
+    } rows[] = {
+        {"a lone status stands on the subtitle's line", QStringLiteral("Claude Max"), labelLine, true},
+        {"beside the status on one line, whole where both fit", std::nullopt, besideStatus, true},
+        {"beside the status on one line, cut where both do not", std::nullopt, labelLine, false},
+    };
+    for (const auto& r : rows) {
+        AccountRowModel model = m;
+        model.planName = r.plan;
+        AccountRow row(model, clock);
+        row.resize(r.width, row.sizeHint().height());
+        EXPECT_EQ(row.shownLabel() == m.label, r.whole) << r.rule << ": " << row.shownLabel().toStdString();
+    }
+
+    // The overview's row for Codex after an account switch: its subtitle on one line.
+    const QString subtitle = QStringLiteral("ChatGPT Team · ") + displayText(UsageUnavailableReason::heldBackAfterSwitch);
+    auto* ring = new QWidget;
+    ring->setFixedSize(35, 35);
+    auto* value = new QWidget;
+    value->setFixedSize(40, 17);
+    MenuPlateRow row(QStringLiteral("Codex"), subtitle, true, [] {}, ring, value);
+    row.resize(312, row.heightForWidth(312));
+    EXPECT_EQ(row.shownSubtitle(), QStringList{subtitle});
 }
 
 METERIX_IN_BOTH_LANGUAGES(Words);

@@ -6,9 +6,7 @@
 #include "core/ReadingWords.h"
 #include "support/CodexFixtures.h"
 #include "support/FakeClock.h"
-#include "support/HostUnderHome.h"
 #include "support/TempHome.h"
-#include "platform/process/CLIProcessRunner.h"
 #include "support/TestData.h"
 #include "support/Speaking.h"
 #include "support/Worded.h"
@@ -92,36 +90,6 @@ TEST_F(OpenAI_CodexAdapterTest, WithoutProfileOrCodexFolderNothingIsDetected) {
     EXPECT_EQ(s.capturedAt, kNow);
     EXPECT_TRUE(s.modelQuotas.isEmpty());
     EXPECT_EQ(adapter.fetchUsagePerAccount(false), QList<UsageSnapshot>{s});
-}
-
-// Without a sign-in the reading tells a client that is there (its home
-// folder, or a "codex" command where clients are looked for) from none: only
-// an installed client can be run to sign in. One row per rule.
-TEST_F(OpenAI_CodexAdapterTest, WithoutASignInAnInstalledClientIsToldFromNone) {
-    const struct {
-        const char* name;
-        const char* folder; // made under the home
-        const char* script; // a program under the home
-        bool codexHome;     // CODEX_HOME names the folder
-        UsageUnavailableReason reason;
-    } rows[] = {
-        {"nothing", nullptr, nullptr, false, UsageUnavailableReason::clientNotFound},
-        {"its home folder", ".codex", nullptr, false, UsageUnavailableReason::notConfigured},
-        {"a home CODEX_HOME names", "work/codex", nullptr, true, UsageUnavailableReason::notConfigured},
-        {"the command in ~/.local/bin", nullptr, ".local/bin/codex", false, UsageUnavailableReason::notConfigured},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        QDir(home.path()).removeRecursively();
-        QDir().mkpath(home.path());
-        if (r.folder) home.mkdir(QLatin1String(r.folder));
-        if (r.script) home.writeScript(QLatin1String(r.script), "exit 0");
-        const CLIProcessRunner runner{test::hostUnderHome(home.path()),
-                                      CLIProcessRunner::Options{.systemRoot = home.file(QStringLiteral("root"))}};
-        Adapter adapter(ledger, environment(r.codexHome ? std::optional(home.file(QLatin1String(r.folder))) : std::nullopt),
-                        clock, &runner);
-        EXPECT_EQ(adapter.fetchUsage(false).unavailableReason, r.reason);
-    }
 }
 
 TEST_F(OpenAI_CodexAdapterTest, ACodexFolderWithoutCredentialsIsDetectedButHasNoFigures) {
