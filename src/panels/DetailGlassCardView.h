@@ -25,7 +25,7 @@ class CardScrollBody;
 class GlassActionButton;
 class Localization;
 class MinuteTicker;
-class ProviderManager;
+class ProviderCommands;
 class SymbolLabel;
 class TextView;
 
@@ -107,7 +107,7 @@ class DetailGlassCardView : public LiquidGlassView {
     const Display& shown() const { return display_; }
     // Follows the manager's in-use set and refreshing flag; the refresh button asks
     // it to refresh this provider.
-    void observe(ProviderManager& manager);
+    void observe(ProviderCommands& manager);
 
     QuotaHeroView* hero() const { return hero_; }
     // The part between the header and the buttons, which scrolls when the card
@@ -136,7 +136,9 @@ class DetailGlassCardView : public LiquidGlassView {
     std::function<void()> onClose_;
     Live live_;
     Display display_;
-    QPointer<ProviderManager> manager_;
+    ProviderCommands* manager_ = nullptr;
+    // The manager as an object, gone once it is: a card may outlive it.
+    QPointer<const QObject> managerAlive_;
     RefreshFeedback* refreshFeedback_ = nullptr;
     QTimer* linkFailureShown_ = nullptr;
 

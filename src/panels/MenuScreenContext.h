@@ -15,14 +15,14 @@ class Appearance;
 class Localization;
 class MenuBarNavigator;
 class MeterixPreferences;
-class ProviderManager;
+class ProviderCommands;
 
 // What the panel's screens work with. The panel's root builds one and hands it
 // to the factory of every screen it registers; a screen keeps the pointers (the
 // objects outlive the panel). Any of them but the look and the language may be
 // missing in a test.
 struct MenuScreenContext {
-    ProviderManager* manager = nullptr;
+    ProviderCommands* manager = nullptr;
     MeterixPreferences* preferences = nullptr;
     AccountRegistry* accounts = nullptr;
     MenuBarNavigator* navigator = nullptr;

@@ -4,7 +4,7 @@
 #include "core/Localization.h"
 #include "core/MeterixPreferences.h"
 #include "platform/ui/Appearance.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 #include "shell/BarSelection.h"
 #include "shell/FloatingPanelController.h"
 #include "design/GrabberHandle.h"
@@ -88,11 +88,11 @@ void MultiProviderBarView::setState(State state) {
     rebuild();
 }
 
-MultiProviderBarView::State MultiProviderBarView::stateOf(const ProviderManager& manager) const {
+MultiProviderBarView::State MultiProviderBarView::stateOf(const ProviderCommands& manager) const {
     return PresentedState::of(manager, PresentedState::masksEmails(&preferences_));
 }
 
-void MultiProviderBarView::observe(ProviderManager& manager) {
+void MultiProviderBarView::observe(ProviderCommands& manager) {
     // Applied at once: the bar's size follows the state in the same turn.
     PresentedState::observe(
         manager, &preferences_, this, [this](State state) { setState(std::move(state)); },

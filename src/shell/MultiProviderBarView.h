@@ -31,7 +31,7 @@ class FloatingPanelController;
 class GrabberHandle;
 class HairlineDivider;
 class MeterixPreferences;
-class ProviderManager;
+class ProviderCommands;
 class BarTint;
 class ProviderSegmentView;
 class TabBarLoadingBar;
@@ -43,6 +43,8 @@ class TabBarLoadingBar;
 // detail card slot above or below the capsule (by the window controller's
 // direction). It measures itself and reports its size; it never sizes the
 // window. Everything shown is derived from the published state at paint time.
+// It holds the segments and composes the rest: BarLayout places, BarGlass
+// paints the capsule, BarTint glides its tint, BarCardSlot holds the card.
 class MultiProviderBarView : public QWidget {
     Q_OBJECT
 
@@ -64,9 +66,9 @@ public:
     const State& state() const { return state_; }
     void setState(State state);
     // The state as the manager publishes it now, as the bar shows it.
-    State stateOf(const ProviderManager& manager) const;
+    State stateOf(const ProviderCommands& manager) const;
     // Follows the manager's published state from now on.
-    void observe(ProviderManager& manager);
+    void observe(ProviderCommands& manager);
     // Whose card is open; the bar shows that segment selected and its card.
     void setSelected(std::optional<AIProviderType> provider);
     // Hands the selections the bar asks for to selection, and shows what it holds.
