@@ -48,7 +48,7 @@ def missing(root):
         include = f'#include "providers/{name}/'
         if not any(include in p.read_text(encoding="utf-8", errors="replace")
                    for p in (root / "tests/providers").rglob("*") if p.suffix in {".cpp", ".h"}):
-            found.append(f"{case}: no test under tests/providers/ includes {include}...\"")
+            found.append(f"{case}: no test under tests/providers/ includes its room (providers/{name}/)")
         descriptor = "".join(p.read_text(encoding="utf-8") for p in room.glob("*Provider.cpp"))
         keys = [v for m in KEY_VARIABLES.findall(descriptor) for v in STRING.findall(m)]
         if not keys:
