@@ -79,7 +79,7 @@ TEST_F(SegmentTest, TooltipHasUpToThreeLinesWhileFreshAndAnAgeLineWhenStale) {
               QStringLiteral("Claude Code · 45% left\nalice@example.com\nMax\nas of 15m ago"));
 
     UsageSnapshot failed = reading(80);
-    failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+    failed.fetchError = FetchError::refreshFailed;
     EXPECT_EQ(Segment::tooltip(failed, clock_), QStringLiteral("Claude Code · 80% left\nas of just now"));
 }
 
