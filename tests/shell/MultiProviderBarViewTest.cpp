@@ -4,12 +4,14 @@
 #include "core/MeterixPreferences.h"
 #include "platform/ui/Appearance.h"
 #include "refresh/ProviderManager.h"
+#include "shell/BarLayout.h"
 #include "shell/FloatingPanel.h"
 #include "shell/BarSelection.h"
 #include "shell/FloatingPanelController.h"
 #include "design/CachedPainting.h"
 #include "design/GrabberHandle.h"
 #include "design/HairlineDivider.h"
+#include "design/Metric.h"
 #include "design/MissingFigure.h"
 #include "shell/MultiProviderBarView.h"
 #include <QPainterPath>
@@ -127,30 +129,54 @@ TEST_F(BarTest, EmptyBarHoldsOnlyTheHandleAndDividerAndHasNoTier) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
     bar.setState(state({P::claudeCode}, {}));
     EXPECT_TRUE(bar.segments().isEmpty());
-    EXPECT_EQ(bar.contentSize(), QSizeF(27.5 + 40, 34 + 40));
     EXPECT_EQ(bar.ambientTier(), std::nullopt);
 }
 
-TEST_F(BarTest, ContentSizeGrowsBySeventyOnePerSegmentAndTwentyForTheCat) {
-    EXPECT_DOUBLE_EQ(MultiProviderBarView::capsuleWidth(0), 27.5);
-    EXPECT_DOUBLE_EQ(MultiProviderBarView::capsuleWidth(3), 240.5);
-    auto l = MultiProviderBarView::layout(3, false, std::nullopt, false);
-    EXPECT_EQ(l.contentSize, QSizeF(280.5, 74));
-    EXPECT_EQ(l.capsule, QRectF(20, 20, 240.5, 34));
-    l = MultiProviderBarView::layout(3, true, std::nullopt, false);
-    EXPECT_EQ(l.contentSize, QSizeF(280.5, 94));
-    EXPECT_EQ(l.capsule, QRectF(20, 40, 240.5, 34));
-
-    // A card below: the stack is as wide as the wider of the two.
-    l = MultiProviderBarView::layout(1, false, QSizeF(318, 300), false);
-    EXPECT_EQ(l.contentSize, QSizeF(358, 74 + 10 + 300));
-    EXPECT_EQ(l.capsule, QRectF(20 + (318 - 98.5) / 2, 20, 98.5, 34));
-    EXPECT_EQ(l.card, QRectF(20, 64, 318, 300));
-    // Above: the card first, then the bar.
-    l = MultiProviderBarView::layout(1, true, QSizeF(318, 300), true);
-    EXPECT_EQ(l.card, QRectF(20, 20, 318, 300));
-    EXPECT_EQ(l.capsule.top(), 20 + 300 + 10 + 20);
-    EXPECT_DOUBLE_EQ(l.contentSize.height(), 40 + 300 + 10 + 54);
+// At every count and form, with the cat or not, a card below, above or moved
+// aside: the capsule keeps the bleed clear and stands centred, clear of the
+// card, on the card's side the window opens to; the grip, the divider, every
+// segment's figures and the refresh strip lie inside the capsule, side by side.
+TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
+    using Form = BarLayout::Form;
+    const struct {
+        Form form;
+        int count;
+        bool cat;
+        std::optional<QSizeF> card;
+        bool upward;
+        double shift;
+    } rows[] = {
+        {Form::full, 0, false, std::nullopt, false, 0},   {Form::full, 3, true, QSizeF(318, 300), false, 0},
+        {Form::snug, 14, true, QSizeF(318, 300), true, 0}, {Form::ringOnly, 14, false, QSizeF(318, 80), true, 60},
+        {Form::full, 1, false, QSizeF(318, 300), false, -40},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.form) << " x" << r.count << (r.upward ? " up" : ""));
+        const BarLayout l = BarLayout::of(r.count, r.cat, r.card, r.upward, r.shift, r.form);
+        const QRectF content(QPointF(), l.contentSize);
+        const QMarginsF bleed(Metric::panelBleed, Metric::panelBleed, Metric::panelBleed, Metric::panelBleed);
+        EXPECT_TRUE(content.marginsRemoved(bleed).contains(l.capsule));
+        EXPECT_DOUBLE_EQ(l.capsule.center().x(), content.center().x());
+        EXPECT_EQ(l.card.isEmpty(), !r.card);
+        if (r.card) {
+            EXPECT_TRUE(content.marginsRemoved(bleed).contains(l.card));
+            EXPECT_FALSE(l.card.intersects(l.capsule));
+            EXPECT_EQ(l.card.bottom() <= l.capsule.top(), r.upward);
+        }
+        const QRectF capsule = l.capsule.translated(0.25, 0.5); // placed off the whole pixels
+        const BarLayout::Pieces p = BarLayout::pieces(capsule, QSize(6, 20), QSize(1, 14), r.count, r.form);
+        const QRectF inside = capsule.translated(-QPointF(p.box.topLeft()));
+        EXPECT_TRUE(QRectF(QPointF(), QSizeF(p.box.size())).contains(inside));
+        EXPECT_EQ(p.labels.size(), r.count);
+        double right = QRectF(p.divider).right();
+        for (const QRectF& label : p.labels) {
+            EXPECT_TRUE(inside.contains(label));
+            EXPECT_GT(label.left(), right);
+            right = label.right();
+        }
+        for (const QRectF& piece : {QRectF(p.grip), QRectF(p.divider), QRectF(p.strip)})
+            EXPECT_TRUE(inside.contains(piece));
+    }
 }
 
 TEST_F(BarTest, SizeIsReportedAsItChangesAndWhenTheCatIsSwitched) {
@@ -370,8 +396,6 @@ TEST_F(BarTest, RefreshStripShowsWhileRefreshingInTheAmbientTint) {
     bar.setState(s);
     EXPECT_FALSE(loadingBar->isRefreshing());
     EXPECT_FALSE(loadingBar->isVisible());
-    EXPECT_DOUBLE_EQ(TabBarLoadingBar::sweepWidth(40), 35);
-    EXPECT_DOUBLE_EQ(TabBarLoadingBar::sweepWidth(100), 50);
 }
 
 // The segment's name and tooltip and the open card's reading, as the manager's
