@@ -67,11 +67,14 @@ WAITING: set[str] = {
     "AccountSourceKind.h:accountSourceKindFromRawValue",
     "AccountUsageStore.h:AccountUsageStore::filePath",
     "BusySpinState.h:BusySpinState::isBusy",
+    "CachedPainting.h:CachedPainting::clear",
     "CardScrollBody.h:CardScrollBody::thumbRect",
     "CatAction.h:name",
     "CatAnimatedValue.h:CatAnimationClock::interval",
     "DetailGlassCardView.h:DetailGlassCardView::body",
+    "DetailGlassCardView.h:DetailGlassCardView::hero",
     "DetailGlassCardView.h:DetailGlassCardView::live",
+    "DetailGlassCardView.h:DetailGlassCardView::provider",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
     "DetailGlassCardView.h:DetailGlassCardView::snapshot",
     "DispatchQueue.h:DispatchQueue::label",
@@ -79,6 +82,8 @@ WAITING: set[str] = {
     "FloatingPanel.h:FloatingPanel::content",
     "FloatingPanelSurface.h:FloatingPanelSurface::isRevealed",
     "FloatingPanelSurface.h:FloatingPanelSurface::reveal",
+    "GlassActionButton.h:GlassActionButton::isHovered",
+    "GlassActionButton.h:GlassActionButton::title",
     "GlassTooltip.h:GlassTooltip::shown",
     "GrabberHandle.h:GrabberHandle::isActive",
     "HairlineDivider.h:HairlineDivider::lineHeight",
@@ -87,8 +92,10 @@ WAITING: set[str] = {
     "IconTile.h:IconTile::tileSize",
     "InsetSection.h:InsetSection::plate",
     "JsonStoreFile.h:JsonStoreFile::path",
+    "L10n.h:L10n::kind",
     "L10n.h:L10n::plain",
     "LanguageSegmentedPicker.h:LanguageSegmentedPicker::segment",
+    "LiquidGlassView.h:LiquidGlassView::isHovered",
     "LiquidGlassView.h:LiquidGlassView::style",
     "MenuBarOverviewScreen.h:MenuBarOverviewScreen::state",
     "MenuBarPanel.h:MenuBarPanel::content",
@@ -97,18 +104,29 @@ WAITING: set[str] = {
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuBarPopoverView.h:MenuBarPopoverView::scrollHeight",
     "MenuBarPopoverView.h:MenuBarPopoverView::state",
+    "MenuBarProviderDetailScreen.h:MenuBarProviderDetailScreen::provider",
+    "MenuCommandRow.h:MenuCommandRow::accessory",
     "MenuCommandRow.h:MenuCommandRow::isBusy",
     "MenuCommandRow.h:MenuCommandRow::isHovered",
+    "MenuCommandRow.h:MenuCommandRow::isSpinning",
     "MenuCommandRow.h:MenuCommandRow::role",
     "MenuPlateRow.h:MenuPlateRow::isHovered",
+    "MenuPlateRow.h:MenuPlateRow::setTitle",
+    "MenuPlateRow.h:MenuPlateRow::subtitle",
+    "MenuPlateRow.h:MenuPlateRow::title",
     "MenuScreenHeader.h:MenuScreenHeader::setTrailingText",
     "MenuScreenHeader.h:MenuScreenHeader::title",
     "MenuScreenHeader.h:MenuScreenHeader::trailingText",
     "MenuSubScreen.h:MenuSubScreen::context",
+    "MeterixFont.h:MeterixFont::hero",
     "MeterixFont.h:MeterixFont::system",
     "MeterixFont.h:MeterixFont::systemFamilies",
     "MinuteTicker.h:MinuteTicker::isRunning",
+    "ModelQuotaCompactRow.h:ModelQuotaCompactRow::isHovered",
     "ModelQuotaCompactRow.h:ModelQuotaCompactRow::model",
+    "MultiProviderBarView.h:MultiProviderBarView::capsule",
+    "MultiProviderBarView.h:MultiProviderBarView::card",
+    "MultiProviderBarView.h:MultiProviderBarView::state",
     "PixelArtCanvas.h:PixelArtCanvas::palette",
     "PixelArtCanvas.h:PixelArtCanvas::pixelSize",
     "PixelArtCanvas.h:PixelArtCanvas::setPalette",
@@ -118,21 +136,29 @@ WAITING: set[str] = {
     "PixelCatSprites.h:PixelCatSprites::walk1",
     "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
+    "ProviderDetailModel.h:ProviderDetailModel::provider",
     "ProviderManager.h:ProviderManager::accountSnapshots",
     "ProviderManager.h:ProviderManager::runningAccounts",
     "ProviderManager.h:ProviderManager::runningAppAccounts",
     "ProviderSegmentView.h:ProviderSegmentView::isHovered",
     "QuitSignals.h:QuitSignals::isActive",
     "QuotaBar.h:QuotaBar::barHeight",
+    "QuotaBar.h:QuotaBar::paceMarkerPercentage",
+    "QuotaBar.h:QuotaBar::percentage",
     "QuotaHeroView.h:QuotaHeroView::ring",
     "QuotaHeroView.h:QuotaHeroView::shown",
     "QuotaMeterRow.h:QuotaMeterRow::item",
     "QuotaMeterRow.h:QuotaMeterRow::shown",
     "RefreshSchedule.h:RefreshSchedule::policy",
+    "ResolvedAccount.h:ResolvedAccount::label",
     "RingGauge.h:RingGauge::gradientColors",
     "RingGauge.h:RingGauge::lineWidth",
+    "RingGauge.h:RingGauge::percentage",
+    "RollingDigitsView.h:RollingDigitsView::value",
+    "ShadowCache.h:ShadowCache::clear",
     "SnapshotFiler.h:SnapshotFiler::accountSnapshots",
     "SoundEffectsEngine.h:SoundEffectsEngine::setSoundEnabled",
+    "SpringAnimator.h:SpringAnimator::velocity",
     "Surface.h:Surface::shadowContact",
     "Surface.h:Surface::shadowDiffuse",
     "Surface.h:Surface::shadowMid",
@@ -141,6 +167,8 @@ WAITING: set[str] = {
     "Surface.h:Surface::topSheen",
     "SymbolImage.h:SymbolImage::image",
     "SymbolLabel.h:SymbolLabel::look",
+    "TabBarLoadingBar.h:TabBarLoadingBar::isRefreshing",
+    "TabBarLoadingBar.h:TabBarLoadingBar::tint",
 }
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
@@ -174,6 +202,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 QUALIFIER = re.compile(r"([A-Za-z_]\w*)\s*(?:<[^<>;{}]*>)?\s*::\s*$")
 DEFINE = re.compile(r"^\s*#\s*define\b(.*)$", re.M)
 MACRO_USE = re.compile(r"(?:([A-Za-z_]\w*)\s*::\s*)?([A-Za-z_]\w*)\s*\(")
+# A declaration of a variable, field or parameter: its type (with template
+# arguments) and its name.
+DECLARED = re.compile(r"([A-Za-z_][\w:]*(?:\s*<[^;{}]*?>)?)\s*(?:\bconst\b\s*)?[*&]*\s*(?:\bconst\b\s*)?"
+                      r"\b([A-Za-z_]\w*)\s*(?=[;={(,)\[]|:(?!:))")
+RECEIVER = re.compile(r"(?<![\w.>)\]])\s*([A-Za-z_]\w*)\s*(?:\.|->)\s*$")
+TYPE_WORDS = {"const", "auto", "static", "constexpr", "mutable", "volatile", "return", "typename",
+              "unsigned", "signed", "long", "short", "struct", "class", "std", "unique_ptr", "shared_ptr",
+              "QPointer", "QList", "optional", "vector", "QScopedPointer", "weak_ptr", "inline"}
 ACCESS_WORDS = {"public", "protected", "private", "virtual"}
 BY_NAME = [re.compile(r"\b(?:SLOT|SIGNAL)\s*\(\s*(\w+)"),
            re.compile(r"\binvokeMethod\s*\([^;\"]*\"(\w+)\"")]
@@ -360,7 +396,12 @@ class Scanner:
             after = code[m.end():m.end() + 2].lstrip()
             scope = QUALIFIER.search(code[max(0, m.start() - 80):m.start()])
             qualifier = scope.group(1) if scope else None
-            if after.startswith("(") or before.endswith((".", "->", "::")):
+            if before.endswith((".", "->")):
+                if not after.startswith("("):
+                    continue  # a field: a member function is only called that way
+                receiver = RECEIVER.search(code[max(0, m.start() - 80):m.start()])
+                found.append((m.start(), m.group(0), receiver and "." + receiver.group(1), "call"))
+            elif after.startswith("(") or before.endswith("::"):
                 found.append((m.start(), m.group(0), qualifier, "call"))
             elif before.endswith("=") and after[:1] in (",", ")"):
                 # A function given as a default argument: `hook = name,`.
@@ -413,6 +454,7 @@ class Tree:
             for name, bases in scanner.classes:
                 self.bases.setdefault(name, set()).update(bases)
         self.visible = {}
+        self.declared_types = {}
 
     def resolve(self, path, include):
         for base in [path.parent] + self.roots:
@@ -437,6 +479,21 @@ class Tree:
     def mentions(self, path):
         own = self.files.get(path.with_suffix(".h"))
         return self.files[path].idents | (own.idents if own else set())
+
+    def receiver_types(self, path, variable):
+        """The classes of ours a variable, field or parameter named so is
+        declared with in a file or its own header (templates' arguments too);
+        None when no declaration names a type (auto, inherited fields...), so
+        that the use stays counted for every class the file sees."""
+        if path not in self.declared_types:
+            types = {}
+            for scanner in {id(f): f for f in (self.files[path], self.files.get(path.with_suffix(".h"))) if f}.values():
+                for m in DECLARED.finditer(scanner.code):
+                    types.setdefault(m.group(2), set()).update(IDENTIFIER.findall(m.group(1)))
+            self.declared_types[path] = types
+        words = self.declared_types[path].get(variable, set()) - (NOT_NAMES - {"auto"})
+        ours = {w for w in words if w in self.bases}
+        return None if "auto" in words or not words else ours
 
     def derived(self, name):
         """A class and every class of ours that derives from it."""
@@ -481,7 +538,14 @@ def offenders(src, outside, defined=frozenset()):
                 continue
             if header not in seen:
                 continue
-            if qualifier and qualifier in classes:
+            if qualifier and qualifier.startswith("."):
+                typed = tree.receiver_types(path, qualifier[1:])
+                if typed is not None and (len(parts) < 2 or not any(
+                        t in derived.get(parts[-2], {parts[-2]}) for t in typed)):
+                    continue  # a variable of another class, ours or a library's
+                if len(parts) > 1 and not (said & derived.get(parts[-2], {parts[-2]})):
+                    continue
+            elif qualifier and qualifier in classes:
                 if len(parts) < 2 or qualifier not in derived.get(parts[-2], {parts[-2]}):
                     continue
             elif qualifier and len(parts) > 1:
