@@ -58,16 +58,11 @@ import sizes  # noqa: E402  (shares its blanking and brace classification)
 # for a free function). An entry that no longer offends fails the check too,
 # so that the list only ever shrinks.
 WAITING: set[str] = {
+    "CachedPainting.h:CachedPainting::clear",
     "AccountFileReader.h:AccountFileReader::siblingProfileDirectories",
-    "AccountIdentity.h:AccountIdentity::fromJson",
-    "AccountIdentity.h:AccountIdentity::toJson",
     "AccountIdentityLedger.h:AccountIdentityLedger::filePath",
-    "AccountSource.h:AccountSource::fromJson",
-    "AccountSource.h:AccountSource::toJson",
-    "AccountSourceKind.h:accountSourceKindFromRawValue",
     "AccountUsageStore.h:AccountUsageStore::filePath",
     "BusySpinState.h:BusySpinState::isBusy",
-    "CachedPainting.h:CachedPainting::clear",
     "CardScrollBody.h:CardScrollBody::thumbRect",
     "CatAction.h:name",
     "CatAnimatedValue.h:CatAnimationClock::interval",
@@ -77,8 +72,6 @@ WAITING: set[str] = {
     "DetailGlassCardView.h:DetailGlassCardView::provider",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
     "DetailGlassCardView.h:DetailGlassCardView::snapshot",
-    "DispatchQueue.h:DispatchQueue::label",
-    "DispatchQueue.h:DispatchQueue::thread",
     "FloatingPanel.h:FloatingPanel::content",
     "FloatingPanelSurface.h:FloatingPanelSurface::isRevealed",
     "FloatingPanelSurface.h:FloatingPanelSurface::reveal",
@@ -94,7 +87,6 @@ WAITING: set[str] = {
     "JsonStoreFile.h:JsonStoreFile::path",
     "L10n.h:L10n::kind",
     "L10n.h:L10n::plain",
-    "LanguageSegmentedPicker.h:LanguageSegmentedPicker::segment",
     "LiquidGlassView.h:LiquidGlassView::isHovered",
     "LiquidGlassView.h:LiquidGlassView::style",
     "MenuBarOverviewScreen.h:MenuBarOverviewScreen::state",
@@ -102,7 +94,6 @@ WAITING: set[str] = {
     "MenuBarPanelController.h:MenuBarPanelController::contentSize",
     "MenuBarPanelController.h:MenuBarPanelController::isVisible",
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
-    "MenuBarPopoverView.h:MenuBarPopoverView::scrollHeight",
     "MenuBarPopoverView.h:MenuBarPopoverView::state",
     "MenuBarProviderDetailScreen.h:MenuBarProviderDetailScreen::provider",
     "MenuCommandRow.h:MenuCommandRow::accessory",
@@ -111,16 +102,12 @@ WAITING: set[str] = {
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
     "MenuCommandRow.h:MenuCommandRow::role",
     "MenuPlateRow.h:MenuPlateRow::isHovered",
-    "MenuPlateRow.h:MenuPlateRow::setTitle",
     "MenuPlateRow.h:MenuPlateRow::subtitle",
     "MenuPlateRow.h:MenuPlateRow::title",
     "MenuScreenHeader.h:MenuScreenHeader::setTrailingText",
     "MenuScreenHeader.h:MenuScreenHeader::title",
     "MenuScreenHeader.h:MenuScreenHeader::trailingText",
     "MenuSubScreen.h:MenuSubScreen::context",
-    "MeterixFont.h:MeterixFont::hero",
-    "MeterixFont.h:MeterixFont::system",
-    "MeterixFont.h:MeterixFont::systemFamilies",
     "MinuteTicker.h:MinuteTicker::isRunning",
     "ModelQuotaCompactRow.h:ModelQuotaCompactRow::isHovered",
     "ModelQuotaCompactRow.h:ModelQuotaCompactRow::model",
@@ -155,9 +142,7 @@ WAITING: set[str] = {
     "RingGauge.h:RingGauge::lineWidth",
     "RingGauge.h:RingGauge::percentage",
     "RollingDigitsView.h:RollingDigitsView::value",
-    "ShadowCache.h:ShadowCache::clear",
     "SnapshotFiler.h:SnapshotFiler::accountSnapshots",
-    "SoundEffectsEngine.h:SoundEffectsEngine::setSoundEnabled",
     "SpringAnimator.h:SpringAnimator::velocity",
     "Surface.h:Surface::shadowContact",
     "Surface.h:Surface::shadowDiffuse",
@@ -165,7 +150,6 @@ WAITING: set[str] = {
     "Surface.h:Surface::shellTint",
     "Surface.h:Surface::shellTintHovered",
     "Surface.h:Surface::topSheen",
-    "SymbolImage.h:SymbolImage::image",
     "SymbolLabel.h:SymbolLabel::look",
     "TabBarLoadingBar.h:TabBarLoadingBar::isRefreshing",
     "TabBarLoadingBar.h:TabBarLoadingBar::tint",
@@ -385,8 +369,10 @@ class Scanner:
     def uses(self):
         """Each use as (offset, name, qualifier, form), heads aside: the
         qualifier is the name before '::' or None; the form is "call" (called,
-        reached through an object or a scope) or "address" (a form a variable
-        shares, which counts for free and static functions only)."""
+        reached through an object or a scope), "stored" (`hook = name;`, which
+        counts for free and static functions only) or "address" (`&name`, for
+        free functions only: a member's address is `&Class::name`); a variable
+        looks the same in the last two."""
         found = []
         code = self.code
         for m in IDENTIFIER.finditer(code):
@@ -408,7 +394,7 @@ class Scanner:
                 found.append((m.start(), m.group(0), qualifier, "call"))
             elif before.endswith("=") and after[:1] == ";":
                 # A function stored as a field's default (`hook = name;`).
-                found.append((m.start(), m.group(0), qualifier, "address"))
+                found.append((m.start(), m.group(0), qualifier, "stored"))
             elif re.search(r"(^|[^\w>)\]])&$", code[max(0, m.start() - 2):m.start()]):
                 # The address of a free function (a member's is &Class::name).
                 found.append((m.start(), m.group(0), qualifier, "address"))
@@ -534,7 +520,7 @@ def offenders(src, outside, defined=frozenset()):
             header, key = member
             parts = key.split("::")
             free = len(parts) == 1 or members[member][2]
-            if form == "address" and not free:
+            if (form == "stored" and not free) or (form == "address" and len(parts) > 1):
                 continue
             if header not in seen:
                 continue
