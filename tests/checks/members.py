@@ -59,58 +59,31 @@ import sizes  # noqa: E402  (shares its blanking and brace classification)
 # so that the list only ever shrinks.
 WAITING: set[str] = {
     "CachedPainting.h:CachedPainting::clear",
-    "AccountFileReader.h:AccountFileReader::siblingProfileDirectories",
     "AccountIdentityLedger.h:AccountIdentityLedger::filePath",
     "AccountUsageStore.h:AccountUsageStore::filePath",
-    "BusySpinState.h:BusySpinState::isBusy",
     "CardScrollBody.h:CardScrollBody::thumbRect",
-    "CatAction.h:name",
     "CatAnimatedValue.h:CatAnimationClock::interval",
     "DetailGlassCardView.h:DetailGlassCardView::body",
-    "DetailGlassCardView.h:DetailGlassCardView::hero",
     "DetailGlassCardView.h:DetailGlassCardView::live",
-    "DetailGlassCardView.h:DetailGlassCardView::provider",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
-    "DetailGlassCardView.h:DetailGlassCardView::snapshot",
-    "FloatingPanel.h:FloatingPanel::content",
-    "FloatingPanelSurface.h:FloatingPanelSurface::isRevealed",
-    "FloatingPanelSurface.h:FloatingPanelSurface::reveal",
     "GlassActionButton.h:GlassActionButton::isHovered",
-    "GlassActionButton.h:GlassActionButton::title",
     "GlassTooltip.h:GlassTooltip::shown",
     "GrabberHandle.h:GrabberHandle::isActive",
     "HairlineDivider.h:HairlineDivider::lineHeight",
     "HoverPressableButton.h:HoverPressableButton::isHovered",
-    "IconTile.h:IconTile::colors",
     "IconTile.h:IconTile::tileSize",
-    "InsetSection.h:InsetSection::plate",
     "JsonStoreFile.h:JsonStoreFile::path",
-    "L10n.h:L10n::kind",
-    "L10n.h:L10n::plain",
     "LiquidGlassView.h:LiquidGlassView::isHovered",
     "LiquidGlassView.h:LiquidGlassView::style",
     "MenuBarOverviewScreen.h:MenuBarOverviewScreen::state",
     "MenuBarPanel.h:MenuBarPanel::content",
-    "MenuBarPanelController.h:MenuBarPanelController::contentSize",
-    "MenuBarPanelController.h:MenuBarPanelController::isVisible",
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuBarPopoverView.h:MenuBarPopoverView::state",
-    "MenuBarProviderDetailScreen.h:MenuBarProviderDetailScreen::provider",
-    "MenuCommandRow.h:MenuCommandRow::accessory",
-    "MenuCommandRow.h:MenuCommandRow::isBusy",
-    "MenuCommandRow.h:MenuCommandRow::isHovered",
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
-    "MenuCommandRow.h:MenuCommandRow::role",
-    "MenuPlateRow.h:MenuPlateRow::isHovered",
-    "MenuPlateRow.h:MenuPlateRow::subtitle",
-    "MenuPlateRow.h:MenuPlateRow::title",
-    "MenuScreenHeader.h:MenuScreenHeader::setTrailingText",
-    "MenuScreenHeader.h:MenuScreenHeader::title",
     "MenuScreenHeader.h:MenuScreenHeader::trailingText",
     "MenuSubScreen.h:MenuSubScreen::context",
     "MinuteTicker.h:MinuteTicker::isRunning",
     "ModelQuotaCompactRow.h:ModelQuotaCompactRow::isHovered",
-    "ModelQuotaCompactRow.h:ModelQuotaCompactRow::model",
     "MultiProviderBarView.h:MultiProviderBarView::capsule",
     "MultiProviderBarView.h:MultiProviderBarView::card",
     "MultiProviderBarView.h:MultiProviderBarView::state",
@@ -118,9 +91,6 @@ WAITING: set[str] = {
     "PixelArtCanvas.h:PixelArtCanvas::pixelSize",
     "PixelArtCanvas.h:PixelArtCanvas::setPalette",
     "PixelCatOverlayController.h:PixelCatOverlayController::frame",
-    "PixelCatOverlayController.h:PixelCatOverlayController::isDragging",
-    "PixelCatSprites.h:PixelCatSprites::name",
-    "PixelCatSprites.h:PixelCatSprites::walk1",
     "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
     "ProviderDetailModel.h:ProviderDetailModel::provider",
@@ -133,15 +103,8 @@ WAITING: set[str] = {
     "QuotaBar.h:QuotaBar::paceMarkerPercentage",
     "QuotaBar.h:QuotaBar::percentage",
     "QuotaHeroView.h:QuotaHeroView::ring",
-    "QuotaHeroView.h:QuotaHeroView::shown",
-    "QuotaMeterRow.h:QuotaMeterRow::item",
-    "QuotaMeterRow.h:QuotaMeterRow::shown",
     "RefreshSchedule.h:RefreshSchedule::policy",
-    "ResolvedAccount.h:ResolvedAccount::label",
-    "RingGauge.h:RingGauge::gradientColors",
     "RingGauge.h:RingGauge::lineWidth",
-    "RingGauge.h:RingGauge::percentage",
-    "RollingDigitsView.h:RollingDigitsView::value",
     "SnapshotFiler.h:SnapshotFiler::accountSnapshots",
     "SpringAnimator.h:SpringAnimator::velocity",
     "Surface.h:Surface::shadowContact",
@@ -151,8 +114,6 @@ WAITING: set[str] = {
     "Surface.h:Surface::shellTintHovered",
     "Surface.h:Surface::topSheen",
     "SymbolLabel.h:SymbolLabel::look",
-    "TabBarLoadingBar.h:TabBarLoadingBar::isRefreshing",
-    "TabBarLoadingBar.h:TabBarLoadingBar::tint",
 }
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
@@ -441,6 +402,7 @@ class Tree:
                 self.bases.setdefault(name, set()).update(bases)
         self.visible = {}
         self.declared_types = {}
+        self.said = {}
 
     def resolve(self, path, include):
         for base in [path.parent] + self.roots:
@@ -463,8 +425,14 @@ class Tree:
         return self.visible[path]
 
     def mentions(self, path):
-        own = self.files.get(path.with_suffix(".h"))
-        return self.files[path].idents | (own.idents if own else set())
+        """The names a file, its own header and the headers either includes
+        write: an object reached through another's field is typed there."""
+        if path not in self.said:
+            own = path.with_suffix(".h")
+            near = {p for p in (path, own) if p in self.files}
+            near |= {r for p in list(near) for r in (self.resolve(p, i) for i in self.files[p].includes) if r}
+            self.said[path] = set().union(*(self.files[p].idents for p in near))
+        return self.said[path]
 
     def receiver_types(self, path, variable):
         """The classes of ours a variable, field or parameter named so is
