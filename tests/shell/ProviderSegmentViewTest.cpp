@@ -257,7 +257,7 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
             Segment segment(row.snapshot, Appearance::shared(), clock_);
             segment.setSelected(row.selected);
             segment.setWorking(row.working);
-            CachedPainting::clear();
+            test::forgetDrawnImages();
             const QImage whole = test::renderWidget(segment, scale);
             for (int top = 0; top < segment.height(); top += 3) {
                 const QRect strip(0, top, segment.width(), 3);
