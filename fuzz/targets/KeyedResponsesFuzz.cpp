@@ -1,30 +1,27 @@
-// Each keyed adapter's HTTP answer through a fake transport: the first byte picks
-// the adapter, the second the status (its value modulo the status table) and the
-// status of a second request (its higher digits): OpenRouter's key request,
-// Kimi's international host. Groq's figures come from its headers (lines
-// "name: value"); OpenRouter's two answers are split at the first NUL. A first
-// byte whose seventh (data[0] / 7) is odd gives Kimi a Kimi Code plan key, whose
-// answer is the plan's usage windows. Every input is also read as Vibe's
-// environment file for Mistral's key.
-// Whatever the answer, the snapshot is sound and never carries the key.
+// The answers of every keyed provider (one whose descriptor names key
+// variables), each through the adapter its descriptor makes, over a fake
+// transport. An input is
+//     <the provider's raw value> LF <status byte> <key byte> <answers>
+// and one whose first line names no keyed provider picks one by its first byte
+// and reads the rest from its second. The status byte modulo the status table
+// gives the first answer's status, its higher digits the second's. The answers
+// are split at the first NUL: one whose first line is a URL ("https://...") or
+// a path ("/...") answers the requests to it, the other every request left;
+// each answer's lines "name: value" are its headers too. An odd key byte gives
+// a key of the "sk-kimi-" form (Kimi Code's plan keys). Seeds are kept per
+// room, in fuzz/corpus/keyed_responses/<room>/. Every input is also read as
+// Vibe's environment file for Mistral's key.
+// Whatever the answers, the snapshot is sound and never carries the key.
 #include "FuzzTarget.h"
 
-#include "providers/copilot/CopilotAdapter.h"
-#include "providers/deepseek/DeepSeekAdapter.h"
-#include "providers/elevenlabs/ElevenLabsAdapter.h"
-#include "providers/groq/GroqAdapter.h"
-#include "providers/kimi/KimiAdapter.h"
+#include "platform/process/CLIProcessRunner.h"
+#include "providers/DefaultProviders.h"
 #include "providers/mistral/MistralAdapter.h"
-#include "providers/ollama/OllamaAdapter.h"
-#include "providers/openrouter/OpenRouterAdapter.h"
-#include "support/HostUnderHome.h"
 #include "support/FakeClock.h"
 #include "support/FakeTransport.h"
+#include "support/HostUnderHome.h"
 
 #include <QJsonDocument>
-
-#include <memory>
-#include <utility>
 
 using namespace meterix;
 
@@ -43,77 +40,95 @@ QList<HttpHeader> headerLines(const QByteArray& text) {
     return headers;
 }
 
-// Finds no server program: the lookup searches only a folder that does not exist.
-const CLIProcessRunner& ollamaLookup(const QString& home) {
-    static const CLIProcessRunner runner(test::hostUnderHome(home),
-                                         CLIProcessRunner::Options{.candidateFolders = {home + QStringLiteral("/none")}});
+const QList<const ProviderDescriptor*>& keyedProviders() {
+    static const QList<const ProviderDescriptor*> keyed = [] {
+        QList<const ProviderDescriptor*> out;
+        for (const ProviderDescriptor* d : providerDescriptors())
+            if (!d->keyVariables.isEmpty()) out.append(d);
+        return out;
+    }();
+    return keyed;
+}
+
+// One answer: the requests it is for (any, when no address is given), its
+// status and its body.
+struct Answer {
+    QString address;
+    int status = 200;
+    QByteArray body;
+
+    bool answers(const UsageRequest& r) const {
+        if (address.startsWith(QLatin1Char('/'))) return r.url.path() == address;
+        return r.url.toString() == address;
+    }
+};
+
+Answer answerOf(const QByteArray& part, int status) {
+    const qsizetype lineEnd = part.indexOf('\n');
+    if (lineEnd > 0 && (part.startsWith('/') || part.startsWith("http")))
+        return {QString::fromUtf8(part.left(lineEnd)), status, part.mid(lineEnd + 1)};
+    return {QString(), status, part};
+}
+
+// Finds no program: the lookup searches only a folder that does not exist.
+CLIProcessRunner& noClients(const QString& home) {
+    static CLIProcessRunner runner(test::hostUnderHome(home),
+                                   CLIProcessRunner::Options{.candidateFolders = {home + QStringLiteral("/none")}});
     return runner;
 }
 
 } // namespace
 
 METERIX_FUZZ_TARGET(keyed_responses) {
-    if (size < 2) return;
+    const QByteArray input = fuzz::bytes(data, size);
+    const qsizetype lineEnd = input.indexOf('\n');
+    const ProviderDescriptor* provider = nullptr;
+    qsizetype at = 0;
+    for (const ProviderDescriptor* d : keyedProviders())
+        if (lineEnd > 0 && input.left(lineEnd) == d->rawValue) {
+            provider = d;
+            at = lineEnd + 1;
+        }
+    if (!provider) {
+        if (input.isEmpty()) return;
+        provider = keyedProviders()[static_cast<uint8_t>(input[0]) % keyedProviders().size()];
+        at = 1;
+    }
+    if (input.size() < at + 2) return;
     static const int statuses[] = {200, 200, 200, 200, 204, 401, 403, 429, 500};
-    const int status = statuses[data[1] % std::size(statuses)];
-    const int secondStatus = statuses[(data[1] / std::size(statuses)) % std::size(statuses)];
-    const QByteArray body = fuzz::bytes(data + 2, size - 2);
+    const auto statusByte = static_cast<uint8_t>(input[at]);
+    const int status = statuses[statusByte % std::size(statuses)];
+    const int secondStatus = statuses[(statusByte / std::size(statuses)) % std::size(statuses)];
+    const QString key = static_cast<uint8_t>(input[at + 1]) % 2 ? kCodingKey : kKey;
+    const QByteArray body = input.mid(at + 2);
     const qsizetype nul = body.indexOf('\0');
-    const QByteArray first = nul < 0 ? body : body.left(nul);
-    const QByteArray second = nul < 0 ? QByteArray() : body.mid(nul + 1);
+    QList<Answer> answers{answerOf(nul < 0 ? body : body.left(nul), status)};
+    if (nul >= 0) answers.append(answerOf(body.mid(nul + 1), secondStatus));
 
-    test::FakeTransport transport;
+    test::FakeTransport transport([answers](const UsageRequest& r) {
+        const Answer* chosen = nullptr;
+        for (const Answer& a : answers)
+            if (!a.address.isEmpty() && a.answers(r) && !chosen) chosen = &a;
+        for (const Answer& a : answers)
+            if (a.address.isEmpty() && !chosen) chosen = &a;
+        if (!chosen) return test::FakeTransport::answer(404, QByteArray());
+        return test::FakeTransport::answer(chosen->status, chosen->body, headerLines(chosen->body));
+    });
     const test::FakeClock clock(fuzz::fixedNow());
     const QString home = fuzz::workspace() + QStringLiteral("/keyed-home");
-    const bool codingKey = (data[0] / 7) % 2 == 1;
-    const QString key = codingKey ? kCodingKey : kKey;
-    const EnvironmentLookup env = [key](const QString&) -> std::optional<QString> { return key; };
-    const QString base = QStringLiteral("https://fuzz.test");
-    const auto keyed =
-        [&]<typename Adapter>(std::in_place_type_t<Adapter>) -> std::unique_ptr<AIProviderAdapter> {
-        return std::make_unique<Adapter>(transport, base, home, env, clock);
-    };
-    std::unique_ptr<AIProviderAdapter> adapter;
-    const int which = data[0] % 7;
-    if (which == 4)
-        transport.respond([=](const UsageRequest& r) {
-            const bool credits = r.url.path().endsWith(QLatin1String("/credits"));
-            return test::FakeTransport::answer(credits ? status : secondStatus, credits ? first : second);
-        });
-    else if (which == 2)
-        transport.respond([=](const UsageRequest& r) {
-            return test::FakeTransport::answer(r.url.host() == QLatin1String("fuzz.test") ? status : secondStatus,
-                                               body);
-        });
-    else if (which == 5)
-        transport.respond(status, QByteArray(), headerLines(body));
-    else
-        transport.respond(status, body);
-    switch (which) {
-    case 0:
-        adapter = keyed(std::in_place_type<CopilotAdapter>);
-        break;
-    case 1:
-        adapter = keyed(std::in_place_type<DeepSeekAdapter>);
-        break;
-    case 2:
-        adapter = std::make_unique<KimiAdapter>(transport, base, home, env, clock, QStringLiteral("https://intl.fuzz.test"));
-        break;
-    case 3:
-        adapter = keyed(std::in_place_type<ElevenLabsAdapter>);
-        break;
-    case 4:
-        adapter = keyed(std::in_place_type<OpenRouterAdapter>);
-        break;
-    case 5:
-        adapter = keyed(std::in_place_type<GroqAdapter>);
-        break;
-    default:
-        adapter = std::make_unique<OllamaAdapter>(transport, base, ollamaLookup(home), clock);
-        break;
-    }
+    ProviderServices services{test::hostUnderHome(home),
+                              [key, provider](const QString& name) -> std::optional<QString> {
+                                  if (provider->keyVariables.contains(name)) return key;
+                                  return std::nullopt;
+                              },
+                              &transport,
+                              &noClients(home),
+                              nullptr,
+                              nullptr,
+                              &clock};
+    const auto adapter = provider->makeAdapter(services);
     const UsageSnapshot s = adapter->fetchUsage(false);
-    METERIX_FUZZ_CHECK(s.provider == adapter->type());
+    METERIX_FUZZ_CHECK(s.provider == provider->type);
     fuzz::checkSnapshot(s);
     // A spent limit's reset, when the answer gives one, is still to come.
     if (s.unavailableReason && s.headlineResetAt) METERIX_FUZZ_CHECK(*s.headlineResetAt > clock.now());

@@ -11,8 +11,8 @@
 
 namespace meterix {
 
-// Reads another application's preferences (by its application identifier, e.g.
-// "com.openai.chat") from its property-list file, XML or binary, under the home
+// Reads another application's preferences (by its reverse-domain application
+// identifier) from its property-list file, XML or binary, under the home
 // folder's Library/Preferences. Values come as QVariant: QString, qint64,
 // double, bool, QDateTime (UTC), QByteArray, QVariantList, QVariantMap.
 // Blocking (reads a file): call off the GUI thread. Never writes, never fails

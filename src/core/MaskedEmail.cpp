@@ -462,7 +462,6 @@ UsageSnapshot withEmailAddressesMasked(UsageSnapshot s) {
         if (auto masked = maskedEmail(*s.accountEmail)) s.accountEmail = *masked;
     maskInPlace(s.planName);
     maskInPlace(s.headlineQuotaName);
-    maskInPlace(s.fetchError);
     for (ModelQuotaItem& item : s.modelQuotas) {
         maskInPlace(item.name);
         maskInPlace(item.quotaType);

@@ -73,6 +73,11 @@ struct ProviderDescriptor {
     bool hasSessionWindow = false;
 
     std::shared_ptr<AIProviderAdapter> (*makeAdapter)(const ProviderServices&) = nullptr;
+    // The variables its adapter reads a key or token from, in the order it
+    // consults them, as its guidance names them (none: it has no key). The
+    // tests clear them from the environment they inherit; a provider that has
+    // them is one of those the keyed fuzz target answers.
+    QStringList keyVariables;
     // Where the provider has accounts of its own.
     std::shared_ptr<AccountResolver> (*makeAccountResolver)(const ProviderServices&) = nullptr;
     // Where its tool writes files worth watching.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
+#include "core/L10n.h"
 #include "core/Numbers.h"
 
 #include <QCryptographicHash>
@@ -76,6 +77,14 @@ std::optional<FetchStrategy> fetchStrategyFromRawValue(QStringView raw) {
     for (int i = 0; i < 4; ++i)
         if (raw == QLatin1StringView(kStrategies[i])) return static_cast<FetchStrategy>(i);
     return std::nullopt;
+}
+
+QString rawValue(FetchError) {
+    return QStringLiteral("refreshFailed");
+}
+
+QString displayText(FetchError) {
+    return L10n::errorRefreshFailed().text();
 }
 
 // MARK: ModelQuotaItem
@@ -192,7 +201,7 @@ QJsonObject UsageSnapshot::toJson() const {
     putOptional(o, QLatin1String("accountID"), accountID);
     putOptional(o, QLatin1String("sourceID"), sourceID);
     o.insert(QLatin1String("capturedAt"), isoDateString(capturedAt));
-    putOptional(o, QLatin1String("fetchError"), fetchError);
+    if (fetchError) o.insert(QLatin1String("fetchError"), rawValue(*fetchError));
     o.insert(QLatin1String("hourlyRemainingPercentage"), headlineRemainingPercentage);
     putOptional(o, QLatin1String("hourlyQuotaName"), headlineQuotaName);
     putOptional(o, QLatin1String("hourlyResetAt"), headlineResetAt);
@@ -239,6 +248,12 @@ std::optional<UsageSnapshot> UsageSnapshot::fromJson(const QJsonObject& o) {
         if (!item) return std::nullopt;
         s.modelQuotas.append(std::move(*item));
     }
+    // Earlier files held the failure as its sentence, in either language:
+    // whatever the text, the refresh failed.
+    auto asFetchError = [](const QJsonValue& v) -> std::optional<FetchError> {
+        if (!v.isString()) return std::nullopt;
+        return FetchError::refreshFailed;
+    };
     auto asReason = [](const QJsonValue& v) -> std::optional<UsageUnavailableReason> {
         if (!v.isString()) return std::nullopt;
         return unavailableReasonFromRawValue(v.toString());
@@ -247,7 +262,7 @@ std::optional<UsageSnapshot> UsageSnapshot::fromJson(const QJsonObject& o) {
         !readOptional(o, QLatin1String("planName"), s.planName, QuotaLabel::fromJson) ||
         !readOptional(o, QLatin1String("accountID"), s.accountID, asString) ||
         !readOptional(o, QLatin1String("sourceID"), s.sourceID, asString) ||
-        !readOptional(o, QLatin1String("fetchError"), s.fetchError, asString) ||
+        !readOptional(o, QLatin1String("fetchError"), s.fetchError, asFetchError) ||
         !readOptional(o, QLatin1String("hourlyQuotaName"), s.headlineQuotaName, QuotaLabel::fromJson) ||
         !readReset(o, QLatin1String("hourlyResetCountdown"), QLatin1String("hourlyResetAt"), s.capturedAt,
                    s.headlineResetAt) ||

@@ -20,6 +20,13 @@ enum class FetchStrategy { oauthKeychain, cliStatusProbe, localFileCache, simula
 QString rawValue(FetchStrategy s);
 std::optional<FetchStrategy> fetchStrategyFromRawValue(QStringView raw);
 
+// Why the last refresh of a reading failed, in no language: the views word it
+// when they draw. An adapter that threw tells no more than that it failed.
+enum class FetchError { refreshFailed };
+QString rawValue(FetchError e);
+// The sentence, in the language of this moment.
+QString displayText(FetchError e);
+
 // One named quota line of a snapshot.
 struct ModelQuotaItem {
     QuotaLabel name;
@@ -83,7 +90,7 @@ struct UsageSnapshot {
     std::optional<QString> accountID;
     std::optional<QString> sourceID;
     QDateTime capturedAt;
-    std::optional<QString> fetchError;
+    std::optional<FetchError> fetchError;
     double headlineRemainingPercentage = 0;
     std::optional<QuotaLabel> headlineQuotaName;
     // Resets are kept as moments; views work the countdowns out when drawing.

@@ -32,7 +32,7 @@ std::optional<QByteArray> headerValue(const QList<HttpHeader>& headers, const QB
 UsageUnavailableReason unavailableReasonForHTTPStatus(int status);
 // The same for a whole answer: a 403 that says the caller's allowance is spent
 // ("x-ratelimit-remaining: 0", or a "retry-after") is a rate limit, not a
-// refused credential. GitHub answers its primary and secondary limits so.
+// refused credential, as some hosts answer their primary and secondary limits.
 UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<HttpHeader>& headers);
 // When a spent allowance comes back, as the answer says: "retry-after" in
 // seconds or as an HTTP date, else "x-ratelimit-reset" in seconds since 1970.

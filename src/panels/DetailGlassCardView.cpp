@@ -142,7 +142,7 @@ DetailGlassCardView::Display DetailGlassCardView::display(const UsageSnapshot& r
                                : readingSourceText(s.strategyUsed, s.provider) + QStringLiteral(" · ") +
                                      relativeUpdateText(s.lastUpdated, clock);
     if (s.fetchError) {
-        d.errorLine = L10n::refreshFailed(*s.fetchError).text();
+        d.errorLine = L10n::refreshFailed(displayText(*s.fetchError)).text();
         // A placeholder has no last measurement to fall back on.
         if (!d.simulated) *d.errorLine += L10n::showingLastMeasurement().text();
     }

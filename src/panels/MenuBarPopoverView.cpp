@@ -244,10 +244,6 @@ void MenuBarPopoverView::setHeightLimit(double height) {
     applyScrollHeight(scrollHeight_.value());
 }
 
-double MenuBarPopoverView::scrollHeight() const {
-    return scroll_->height();
-}
-
 void MenuBarPopoverView::scrollForScreen(const MenuBarScreen& screen, bool animated) {
     // A pushed screen opens at its top, its header and back button in sight;
     // going back finds the overview where it was left; the panel opening

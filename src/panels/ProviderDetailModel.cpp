@@ -155,7 +155,7 @@ UsageUnavailableNotice ProviderDetailModel::missingFigureNotice() const {
 
 std::optional<QString> ProviderDetailModel::failureNotice() const {
     if (!snapshot_.fetchError) return std::nullopt;
-    QString text = L10n::refreshFailed(*snapshot_.fetchError).text();
+    QString text = L10n::refreshFailed(displayText(*snapshot_.fetchError)).text();
     if (!isSimulated()) text += L10n::showingLastMeasurement().text();
     return text;
 }

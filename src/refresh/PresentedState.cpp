@@ -46,7 +46,6 @@ UsageSnapshot PresentedState::presented(UsageSnapshot s, bool maskEmails) {
     cap(s.accountEmail);
     cap(s.planName);
     cap(s.headlineQuotaName);
-    cap(s.fetchError, kMaxShownLineCharacters);
     for (ModelQuotaItem& item : s.modelQuotas) {
         cap(item.name);
         cap(item.quotaType);

@@ -2,7 +2,6 @@
 
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
-#include "core/L10n.h"
 #include "core/MeterixLog.h"
 #include "core/ProviderDescriptor.h"
 #include "refresh/AccountFiling.h"
@@ -128,8 +127,8 @@ void SnapshotFiler::markFailure(AIProviderType provider) {
         setSnapshot(provider, placeholder);
     } else if (AccountFiling::hasData(shown)) {
         // A reading without figures and without a reason is no data: it gets
-        // no error text, like a reading that names its reason.
-        shown.fetchError = L10n::errorRefreshFailed().text();
+        // no failure, like a reading that names its reason.
+        shown.fetchError = FetchError::refreshFailed;
         setSnapshot(provider, shown);
     }
 }

@@ -59,7 +59,7 @@ TEST_F(Store, RecordsOnlyRealReadingsOfNamedAccounts) {
     simulated.strategyUsed = FetchStrategy::simulated;
     store.record(simulated);
     UsageSnapshot failed = reading(AIProviderType::claudeCode, QStringLiteral("a"), t0);
-    failed.fetchError = QStringLiteral("x");
+    failed.fetchError = FetchError::refreshFailed;
     store.record(failed);
     store.flush();
     EXPECT_FALSE(QFile::exists(path));

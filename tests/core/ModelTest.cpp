@@ -42,7 +42,7 @@ UsageSnapshot fullSnapshot() {
         .weeklyResetAt = kNow.addDays(3),
         .credentialFingerprint = UsageSnapshot::fingerprint(QStringLiteral("k")),
     });
-    s.fetchError = QStringLiteral("boom");
+    s.fetchError = FetchError::refreshFailed;
     return s;
 }
 
@@ -107,7 +107,7 @@ TEST(UsageSnapshot, StaleAfterNineHundredSecondsOrAFetchError) {
     EXPECT_FALSE(s.isStale(kNow.addSecs(900)));
     EXPECT_TRUE(s.isStale(kNow.addMSecs(900001)));
     EXPECT_TRUE(s.isStale(kNow.addSecs(1000)));
-    s.fetchError = QStringLiteral("x");
+    s.fetchError = FetchError::refreshFailed;
     EXPECT_TRUE(s.isStale(kNow));
 }
 
@@ -258,6 +258,10 @@ TEST(UsageSnapshot, DecodingFailsOnMissingKeysWrongTypesAndUnknownValues) {
     EXPECT_FALSE(with("modelQuotas", QJsonArray{QJsonObject{{QLatin1String("name"), QStringLiteral("x")}}}));
     EXPECT_FALSE(with("modelQuotas", QJsonArray{1}));
     EXPECT_TRUE(with("accountEmail", QJsonValue::Null));
+    // A failure stored as its sentence by an earlier version, in either language.
+    for (const char* sentence : {"Usage could not be refreshed.", "사용량을 갱신하지 못했습니다."})
+        EXPECT_EQ(with("fetchError", QString::fromUtf8(sentence))->fetchError, FetchError::refreshFailed);
+    EXPECT_FALSE(with("fetchError", 5));
 }
 
 TEST(ModelQuotaItem, DecodingNeedsNameRemainingAndType) {

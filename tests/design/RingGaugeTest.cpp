@@ -186,7 +186,7 @@ namespace {
 // and device scale; a change of scheme empties the cache, so a drawing made in
 // the old look is never stamped again.
 TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
-    CachedPainting::clear();
+    test::forgetDrawnImages();
     const auto draw = [](QPainter& q, const QPointF& centre) {
         RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true);
     };
@@ -238,7 +238,7 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
 // the least recently stamped go first, the one just stamped stays, and a
 // larger device scale gets a budget that holds as many stamps.
 TEST_F(Ring, StampsStayWithinTheirBudget) {
-    CachedPainting::clear();
+    test::forgetDrawnImages();
     struct Row {
         double dpr;
         int budget;
@@ -267,7 +267,7 @@ TEST_F(Ring, StampsStayWithinTheirBudget) {
         CachedPainting::draw(p, box, key(0), fill);
         EXPECT_EQ(painted, many + 1) << row.dpr;
     }
-    CachedPainting::clear();
+    test::forgetDrawnImages();
 }
 
 } // namespace

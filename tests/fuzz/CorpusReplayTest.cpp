@@ -4,6 +4,7 @@
 #include "FuzzTarget.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -48,8 +49,12 @@ TEST_P(CorpusReplay, EveryInputKeepsItsChecks) {
     const auto target = std::find_if(targets().begin(), targets().end(),
                                      [&](const Target& t) { return name == QLatin1String(t.name); });
     ASSERT_NE(target, targets().end());
+    // A target's seeds may be kept in folders of their own (one per room).
     const QDir folder(kCorpus + QLatin1Char('/') + name);
-    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    QStringList files;
+    for (QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files.append(folder.relativeFilePath(it.next()));
+    files.sort();
     ASSERT_FALSE(files.isEmpty()) << "no corpus for " << qPrintable(name);
     for (const QString& file : files) {
         QFile input(folder.filePath(file));

@@ -68,16 +68,16 @@ TEST_P(DetailCard, SourceAndErrorLines) {
     EXPECT_EQ(d.sourceLine, pick("CLI 조회 · 2분 전 업데이트", "CLI probe · Updated 2m ago"));
     EXPECT_EQ(d.errorLine, std::nullopt);
     EXPECT_EQ(d.plan, QStringLiteral("Max"));
-    s.fetchError = QStringLiteral("HTTP 500");
+    s.fetchError = FetchError::refreshFailed;
     EXPECT_EQ(Card::display(s, {}, clock_).errorLine,
-              pick("갱신 실패: HTTP 500 마지막 측정값입니다.",
-                   "Refresh failed: HTTP 500 Showing the last measurement."));
+              pick("갱신 실패: 사용량을 갱신하지 못했습니다. 마지막 측정값입니다.",
+                   "Refresh failed: Usage could not be refreshed. Showing the last measurement."));
 
     // A placeholder has no last measurement: the sentence is left out.
     UsageSnapshot placeholder = simulated();
-    placeholder.fetchError = QStringLiteral("HTTP 500");
+    placeholder.fetchError = FetchError::refreshFailed;
     d = Card::display(placeholder, {}, clock_);
-    EXPECT_EQ(d.errorLine, pick("갱신 실패: HTTP 500", "Refresh failed: HTTP 500"));
+    EXPECT_EQ(d.errorLine, pick("갱신 실패: 사용량을 갱신하지 못했습니다.", "Refresh failed: Usage could not be refreshed."));
     EXPECT_EQ(d.sourceLine, pick("인증 실패 (데이터 없음)", "Authentication failed (no data)"));
     ASSERT_TRUE(d.notice);
     EXPECT_TRUE(d.notice->isFault);
@@ -276,7 +276,7 @@ TEST_P(DetailCard, LongAllowanceNamesFitTheirRowKeepingWhatTellsThemApart) {
 
 TEST_P(DetailCard, GrabsOfMeasuredSimulatedAndEndedReadingsInLightAndDark) {
     UsageSnapshot failed = simulated(P::cursor);
-    failed.fetchError = QStringLiteral("HTTP 500");
+    failed.fetchError = FetchError::refreshFailed;
     const QList<std::pair<const char*, UsageSnapshot>> cases{
         {"measured", measured()}, {"simulated", failed}, {"window-ended", ended()}};
     for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {

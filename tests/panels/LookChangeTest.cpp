@@ -160,7 +160,7 @@ TEST_F(LookChange, TheProviderScreenFollowsIt) {
     test::ScreenFixture f({P::claudeCode, P::openAICodex});
     f.manager->apply({measured(P::claudeCode, 64, QStringLiteral("Max"))}, P::claudeCode);
     UsageSnapshot failed = UsageSnapshot::simulatedFallback(P::openAICodex, f.clock.now());
-    failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+    failed.fetchError = FetchError::refreshFailed;
     f.manager->apply({failed}, P::openAICodex);
     for (P p : {P::claudeCode, P::openAICodex}) {
         expectFollowsTheLook(p == P::claudeCode ? "provider-measured" : "provider-failed",

@@ -186,7 +186,7 @@ TEST_P(PanelModels, StaleAfterNineHundredSecondsTurnsTheSubtitleIntoTheAge) {
         EXPECT_EQ(m.headerSubtitle(), r.subtitle) << r.age;
     }
     UsageSnapshot failed = reading(60, 10);
-    failed.fetchError = QStringLiteral("boom");
+    failed.fetchError = FetchError::refreshFailed;
     EXPECT_TRUE(ProviderDetailModel({.snapshot = failed, .displayedAccount = shown}, clock).isStale());
 }
 
@@ -214,8 +214,6 @@ TEST_P(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
     named.planName = QStringLiteral("Team of ops@example.com");
     UsageSnapshot s = reading(60, 10);
     s.headlineQuotaName = QStringLiteral("Session of mina.kim@example.com");
-    UsageSnapshot failed = s;
-    failed.fetchError = QStringLiteral("Sign-in of mina.kim@example.com expired.");
     const auto model = [&](bool mask, const ResolvedAccount& shown, const UsageSnapshot& reading) {
         return ProviderDetailModel({.snapshot = PresentedState::presented(reading, mask),
                                     .displayedAccount = PresentedState::presented(shown, mask),
@@ -229,12 +227,11 @@ TEST_P(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
         const char* label2;   // the second account's label (its display name)
         const char* title2;   // the header's title with the second account shown
         const char* caption;
-        const char* failure;
     } rows[] = {
         {true, "Claude Max · m***@example.com's Organization", "o***@example.com", "Team of o***@example.com",
-         "Session of m***@example.com", "m***@example.com expired."},
+         "Session of m***@example.com"},
         {false, "Claude Max · mina.kim@example.com's Organization", "ops@example.com",
-         "Team of ops@example.com", "Session of mina.kim@example.com", "mina.kim@example.com expired."},
+         "Team of ops@example.com", "Session of mina.kim@example.com"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mask);
@@ -247,7 +244,6 @@ TEST_P(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
         EXPECT_EQ(model(row.mask, named, s).headerSubtitle(), QString::fromUtf8(row.label2));
         EXPECT_EQ(model(row.mask, named, s).headerTitle(), QString::fromUtf8(row.title2));
         EXPECT_EQ(m.heroCaption(), QString::fromUtf8(row.caption));
-        EXPECT_TRUE(model(row.mask, owner, failed).failureNotice()->contains(QString::fromUtf8(row.failure)));
     }
 }
 
@@ -344,13 +340,13 @@ TEST_P(PanelModels, AccountRowsTakeTheirReadingsMaskingAndRunningState) {
 
 TEST_P(PanelModels, FailureNoticeHasNoSuffixWhenNothingRealWasRead) {
     UsageSnapshot s = reading(0, 10, FetchStrategy::simulated);
-    s.fetchError = QStringLiteral("timeout");
+    s.fetchError = FetchError::refreshFailed;
     EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).failureNotice(),
-              pick("갱신 실패: timeout", "Refresh failed: timeout"));
+              pick("갱신 실패: 사용량을 갱신하지 못했습니다.", "Refresh failed: Usage could not be refreshed."));
     s.strategyUsed = FetchStrategy::cliStatusProbe;
     EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).failureNotice(),
-              pick("갱신 실패: timeout 마지막 측정값입니다.",
-                   "Refresh failed: timeout Showing the last measurement."));
+              pick("갱신 실패: 사용량을 갱신하지 못했습니다. 마지막 측정값입니다.",
+                   "Refresh failed: Usage could not be refreshed. Showing the last measurement."));
 }
 
 TEST_P(PanelModels, ActionsLeaveOutAMissingDashboard) {

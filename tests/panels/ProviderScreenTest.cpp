@@ -202,7 +202,7 @@ TEST_F(ProviderScreen, TwoAccountsCarryTheFootnote) {
 TEST_F(ProviderScreen, ASimulatedReadingWithAnErrorHasNoSuffixAndTheConnectionNotice) {
     test::ScreenFixture f;
     UsageSnapshot failed = UsageSnapshot::simulatedFallback(P::claudeCode, f.clock.now());
-    failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+    failed.fetchError = FetchError::refreshFailed;
     f.manager->apply({failed}, P::claudeCode);
     auto screen = open(f, P::claudeCode);
     ASSERT_TRUE(test::part(*screen, QStringLiteral("failureNotice")));
@@ -236,7 +236,7 @@ TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
             ASSERT_TRUE(f.scan());
             UsageSnapshot s = reading(f, 64, QStringLiteral("u-1"));
             s.lastUpdated = s.capturedAt = f.clock.now().addSecs(-r.age);
-            if (r.failed) s.fetchError = QStringLiteral("Usage could not be refreshed.");
+            if (r.failed) s.fetchError = FetchError::refreshFailed;
             f.manager->apply({s}, P::claudeCode);
             auto screen = open(f, P::claudeCode);
             EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), r.text) << r.age;
@@ -352,7 +352,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
             break;
         case Change::failure: {
             UsageSnapshot failed = reading(f, 64, QStringLiteral("u-1"));
-            failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+            failed.fetchError = FetchError::refreshFailed;
             f.manager->apply({failed}, P::claudeCode);
             break;
         }
@@ -433,7 +433,7 @@ TEST_F(ProviderScreen, GrabsInBothLooks) {
                        std::nullopt, 57)};
     f.manager->apply({measured}, P::claudeCode);
     UsageSnapshot failed = UsageSnapshot::simulatedFallback(P::openAICodex, f.clock.now());
-    failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+    failed.fetchError = FetchError::refreshFailed;
     f.manager->apply({failed}, P::openAICodex);
     for (auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
         test::showLook(scheme);

@@ -143,7 +143,8 @@ TEST_P(ScreensAgree, TheAccountsNoteSaysWhatGoesWhere) {
         bool said;
     } rows[] = {
         {"이 컴퓨터의 파일과 환경 변수에서만", "this computer's files and environment only", true}, // found here only
-        {"저장하지 않습니다", "are not stored", true},                                               // nothing kept
+        {"로그인 정보와 API 키는", "Sign-in details and API keys", true}, // what is never kept
+        {"저장하지 않습니다", "never stored", true},
         {"각 프로바이더의 API로만 보내고", "sent only to their own provider's API", true},           // keys go out
         {"네트워크 요청이나", "No network requests", false}, // so never that nothing goes out
     };

@@ -1,5 +1,6 @@
 #include "accounts/AccountIdentityLedger.h"
 #include "providers/DefaultProviders.h"
+#include "providers/common/KeyedAdapter.h"
 #include "providers/common/ProbeGate.h"
 #include "support/HostUnderHome.h"
 #include "support/FakeTransport.h"
@@ -13,7 +14,9 @@ namespace meterix {
 namespace {
 
 // One descriptor per case of the list, in its order: the catalogue finds it by
-// its type and its raw value, and its factories make that provider's pieces.
+// its type and its raw value, and its factories make that provider's pieces. A
+// keyed adapter looks for its key in the variables its descriptor names, which
+// no test inherits from the developer's environment.
 TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     test::TempHome home;
     test::FakeTransport transport;
@@ -24,6 +27,7 @@ TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     services.transport = &transport;
     services.probeGate = &gate;
     services.identityLedger = &ledger;
+    services.environment = [](const QString&) { return std::optional<QString>(); };
 
     const QList<const ProviderDescriptor*>& list = providerDescriptors();
     ASSERT_EQ(list.size(), allProviderTypes().size());
@@ -38,7 +42,13 @@ TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
         raws.insert(raw);
         EXPECT_EQ(providerFromRawValue(raw), d.type) << raw.toStdString();
         EXPECT_FALSE(displayName(d.type).isEmpty()) << raw.toStdString();
-        EXPECT_EQ(d.makeAdapter(services)->type(), d.type) << raw.toStdString();
+        const auto adapter = d.makeAdapter(services);
+        EXPECT_EQ(adapter->type(), d.type) << raw.toStdString();
+        if (dynamic_cast<KeyedAdapter*>(adapter.get())) {
+            EXPECT_EQ(adapter->fetchUsage(false).setupLookup.variables, d.keyVariables) << raw.toStdString();
+        }
+        for (const QString& variable : d.keyVariables)
+            EXPECT_FALSE(qEnvironmentVariableIsSet(variable.toLocal8Bit().constData())) << raw.toStdString();
         if (d.makeAccountResolver) {
             EXPECT_EQ(d.makeAccountResolver(services)->provider(), d.type);
         }

@@ -75,7 +75,7 @@ UsageSnapshot everyFieldSet() {
     f.accountID = QStringLiteral("u-1");
     f.sourceID = QStringLiteral("cli");
     UsageSnapshot s(f);
-    s.fetchError = QStringLiteral("x");
+    s.fetchError = FetchError::refreshFailed;
     return s;
 }
 

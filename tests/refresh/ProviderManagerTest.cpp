@@ -436,7 +436,7 @@ TEST_F(Manager, AFailedFetchMarksShownFiguresAndKeepsThem) {
     adapters[AIProviderType::claudeCode]->throwIt = true;
     refresh(AIProviderType::claudeCode, true);
     const UsageSnapshot shown = manager->snapshots()[AIProviderType::claudeCode];
-    EXPECT_EQ(shown.fetchError, QStringLiteral("Usage could not be refreshed."));
+    EXPECT_EQ(shown.fetchError, FetchError::refreshFailed);
     EXPECT_EQ(shown.headlineRemainingPercentage, 50);
     // a placeholder (no figures, a reason) is left as it is
     adapters[AIProviderType::groq]->throwIt = true;

@@ -419,19 +419,15 @@ TEST_F(BarTest, MaskingFollowsTheSetting) {
     UsageSnapshot s = reading(P::claudeCode, 30);
     s.accountEmail = QStringLiteral("carol@example.com");
     s.planName = QStringLiteral("Team of carol@example.com");
-    s.fetchError = QStringLiteral("carol@example.com signed out.");
     manager.apply({s}, P::claudeCode);
     selection.set(P::claudeCode);
     const struct {
         bool mask;
-        QString name, tooltipPlan, cardError;
+        QString name, tooltipPlan;
     } rows[] = {
-        {true, QStringLiteral("Claude Code, c***@example.com"), QStringLiteral("Team of c***@example.com"),
-         QStringLiteral("c***@example.com signed out.")},
-        {false, QStringLiteral("Claude Code, carol@example.com"), QStringLiteral("Team of carol@example.com"),
-         QStringLiteral("carol@example.com signed out.")},
-        {true, QStringLiteral("Claude Code, c***@example.com"), QStringLiteral("Team of c***@example.com"),
-         QStringLiteral("c***@example.com signed out.")},
+        {true, QStringLiteral("Claude Code, c***@example.com"), QStringLiteral("Team of c***@example.com")},
+        {false, QStringLiteral("Claude Code, carol@example.com"), QStringLiteral("Team of carol@example.com")},
+        {true, QStringLiteral("Claude Code, c***@example.com"), QStringLiteral("Team of c***@example.com")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mask);
@@ -442,7 +438,6 @@ TEST_F(BarTest, MaskingFollowsTheSetting) {
         EXPECT_TRUE(segment->tooltip().contains(row.tooltipPlan)) << segment->tooltip().toStdString();
         EXPECT_EQ(segment->tooltip().contains(QStringLiteral("carol@")), !row.mask);
         ASSERT_TRUE(carded);
-        EXPECT_EQ(carded->fetchError, row.cardError);
         EXPECT_EQ(carded->planName, row.tooltipPlan);
     }
     EXPECT_EQ(bar.capsule()->accessibleName(), QStringLiteral("Meterix usage bar"));

@@ -79,7 +79,7 @@ TEST_F(SegmentTest, TooltipHasUpToThreeLinesWhileFreshAndAnAgeLineWhenStale) {
               QStringLiteral("Claude Code · 45% left\nalice@example.com\nMax\nas of 15m ago"));
 
     UsageSnapshot failed = reading(80);
-    failed.fetchError = QStringLiteral("Usage could not be refreshed.");
+    failed.fetchError = FetchError::refreshFailed;
     EXPECT_EQ(Segment::tooltip(failed, clock_), QStringLiteral("Claude Code · 80% left\nas of just now"));
 }
 
@@ -257,7 +257,7 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
             Segment segment(row.snapshot, Appearance::shared(), clock_);
             segment.setSelected(row.selected);
             segment.setWorking(row.working);
-            CachedPainting::clear();
+            test::forgetDrawnImages();
             const QImage whole = test::renderWidget(segment, scale);
             for (int top = 0; top < segment.height(); top += 3) {
                 const QRect strip(0, top, segment.width(), 3);

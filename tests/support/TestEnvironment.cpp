@@ -18,11 +18,14 @@ void prepareTestEnvironment(const QString& root) {
     ::setenv("XDG_DATA_HOME", (r + "/.local/share").constData(), 1);
     ::setenv("TZ", "UTC", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    for (const char* name :
-         {"CLAUDE_CONFIG_DIR", "CODEX_HOME", "METERIX_LOG_PRIVATE", "GITHUB_TOKEN", "COPILOT_TOKEN",
-          "DEEPSEEK_API_KEY", "OPENROUTER_API_KEY", "GROQ_API_KEY", "MOONSHOT_API_KEY", "KIMI_API_KEY",
-          "MISTRAL_API_KEY", "ELEVENLABS_API_KEY", "XI_API_KEY", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+    for (const char* name : {"CLAUDE_CONFIG_DIR", "CODEX_HOME", "METERIX_LOG_PRIVATE", "LANGUAGE", "LC_ALL",
+                             "LC_MESSAGES"})
         ::unsetenv(name);
+    // Every provider's key, from its descriptor: a developer's own key never
+    // reaches a test.
+    for (const ProviderDescriptor* provider : providerDescriptors())
+        for (const QString& name : provider->keyVariables)
+            ::unsetenv(name.toLocal8Bit().constData());
     ::setenv("LANG", "C.UTF-8", 1);
     tzset();
     // The catalogue the app installs, from the same list.

@@ -14,7 +14,7 @@ std::optional<UsageUnavailableNotice> tokenMissingNotice(const ProviderDescripto
                                                          const SetupLookup& lookup) {
     if (lookup.variables.isEmpty() || lookup.files.isEmpty()) return std::nullopt;
     return UsageUnavailableNotice{
-        L10n::guidanceHeaderGitHubToken().text(), L10n::guidanceTitleTokenMissing().text(),
+        texts::tokenMissingHeader().text(), texts::tokenMissingTitle().text(),
         texts::tokenMissingDetail(alternativesText(lookup.variables), alternativesText(lookup.files)).text()};
 }
 
@@ -36,8 +36,9 @@ const ProviderDescriptor& copilotProvider() {
         .statusPage = "https://www.githubstatus.com/",
         .dashboard = "https://github.com/settings/billing",
         .makeAdapter = &makeAdapter,
+        .keyVariables = {QStringLiteral("GITHUB_TOKEN"), QStringLiteral("COPILOT_TOKEN")},
         .activityRule = [](const HostEnvironment& host) { return copilotActivityRule(host); },
-        .readingSource = ReadingSourceWords{FetchStrategy::oauthKeychain, &L10n::readViaGitHubToken},
+        .readingSource = ReadingSourceWords{FetchStrategy::oauthKeychain, &texts::readingSource<>},
         .setupNotice = &tokenMissingNotice,
         .texts = &allTexts,
     };

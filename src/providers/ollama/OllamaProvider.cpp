@@ -17,14 +17,14 @@ std::optional<L10n> labelWord(QStringView word) {
 // Its figures come from its local server: the guidance names the address asked.
 std::optional<UsageUnavailableNotice> serverDownNotice(const ProviderDescriptor&, const SetupLookup& lookup) {
     if (lookup.address.isEmpty()) return std::nullopt;
-    return UsageUnavailableNotice{L10n::guidanceHeaderLocalServer().text(), texts::serverDownTitle().text(),
+    return UsageUnavailableNotice{texts::serverHeader().text(), texts::serverDownTitle().text(),
                                   texts::serverDownDetail(lookup.address).text()};
 }
 
 // No client and no server: there is nothing to start yet.
 std::optional<UsageUnavailableNotice> notInstalledNotice(const ProviderDescriptor&, const SetupLookup& lookup) {
     if (lookup.address.isEmpty()) return std::nullopt;
-    return UsageUnavailableNotice{L10n::guidanceHeaderLocalServer().text(), texts::notInstalledTitle().text(),
+    return UsageUnavailableNotice{texts::serverHeader().text(), texts::notInstalledTitle().text(),
                                   texts::notInstalledDetail(lookup.address).text()};
 }
 
@@ -45,7 +45,7 @@ const ProviderDescriptor& ollamaProvider() {
         .symbol = "server.rack",
         .makeAdapter = &makeAdapter,
         .clientCommand = "ollama",
-        .readingSource = ReadingSourceWords{FetchStrategy::cliStatusProbe, &L10n::readViaLocalService},
+        .readingSource = ReadingSourceWords{FetchStrategy::cliStatusProbe, &texts::readingSource<>},
         .setupNotice = &serverDownNotice,
         .clientMissingNotice = &notInstalledNotice,
         .labelWord = &labelWord,

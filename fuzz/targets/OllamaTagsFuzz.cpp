@@ -1,0 +1,28 @@
+// The Ollama server's list of models through a fake transport: the first byte
+// picks the status (its value modulo the status table), the rest is the body.
+// Whatever the answer, the snapshot is sound.
+#include "FuzzTarget.h"
+
+#include "platform/process/CLIProcessRunner.h"
+#include "providers/ollama/OllamaAdapter.h"
+#include "support/FakeClock.h"
+#include "support/FakeTransport.h"
+#include "support/HostUnderHome.h"
+
+using namespace meterix;
+
+METERIX_FUZZ_TARGET(ollama_tags) {
+    if (size < 1) return;
+    static const int statuses[] = {200, 200, 200, 200, 204, 401, 403, 429, 500};
+    test::FakeTransport transport;
+    transport.respond(statuses[data[0] % std::size(statuses)], fuzz::bytes(data + 1, size - 1));
+    const test::FakeClock clock(fuzz::fixedNow());
+    const QString home = fuzz::workspace() + QStringLiteral("/ollama-home");
+    // Finds no server program: the lookup searches only a folder that does not exist.
+    static const CLIProcessRunner runner(test::hostUnderHome(home),
+                                         CLIProcessRunner::Options{.candidateFolders = {home + QStringLiteral("/none")}});
+    OllamaAdapter adapter(transport, QStringLiteral("https://fuzz.test"), runner, clock);
+    const UsageSnapshot s = adapter.fetchUsage(false);
+    METERIX_FUZZ_CHECK(s.provider == AIProviderType::ollama);
+    fuzz::checkSnapshot(s);
+}
