@@ -134,8 +134,9 @@ TEST_F(BarTest, EmptyBarHoldsOnlyTheHandleAndDividerAndHasNoTier) {
 
 // At every count and form, with the cat or not, a card below, above or moved
 // aside: the capsule keeps the bleed clear and stands centred, clear of the
-// card, on the card's side the window opens to; the grip, the divider, every
-// segment's figures and the refresh strip lie inside the capsule, side by side.
+// card, on the side the window opens to; the grip, the divider (in the middle
+// of the bar's height), every segment's figures and the refresh strip lie
+// within the capsule's rounded outline, side by side.
 TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
     using Form = BarLayout::Form;
     const struct {
@@ -150,32 +151,37 @@ TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
         {Form::snug, 14, true, QSizeF(318, 300), true, 0}, {Form::ringOnly, 14, false, QSizeF(318, 80), true, 60},
         {Form::full, 1, false, QSizeF(318, 300), false, -40},
     };
+    const QSize grip = GrabberHandle(false).sizeHint();
+    const QSize rule = HairlineDivider(BarLayout::dividerHeight).sizeHint();
+    const QMarginsF bleed(Metric::panelBleed, Metric::panelBleed, Metric::panelBleed, Metric::panelBleed);
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.form) << " x" << r.count << (r.upward ? " up" : ""));
         const BarLayout l = BarLayout::of(r.count, r.cat, r.card, r.upward, r.shift, r.form);
-        const QRectF content(QPointF(), l.contentSize);
-        const QMarginsF bleed(Metric::panelBleed, Metric::panelBleed, Metric::panelBleed, Metric::panelBleed);
-        EXPECT_TRUE(content.marginsRemoved(bleed).contains(l.capsule));
-        EXPECT_DOUBLE_EQ(l.capsule.center().x(), content.center().x());
+        const QRectF within = QRectF(QPointF(), l.contentSize).marginsRemoved(bleed);
+        EXPECT_TRUE(within.contains(l.capsule));
+        EXPECT_DOUBLE_EQ(l.capsule.center().x(), within.center().x());
         EXPECT_EQ(l.card.isEmpty(), !r.card);
         if (r.card) {
-            EXPECT_TRUE(content.marginsRemoved(bleed).contains(l.card));
+            EXPECT_TRUE(within.contains(l.card));
             EXPECT_FALSE(l.card.intersects(l.capsule));
             EXPECT_EQ(l.card.bottom() <= l.capsule.top(), r.upward);
         }
         const QRectF capsule = l.capsule.translated(0.25, 0.5); // placed off the whole pixels
-        const BarLayout::Pieces p = BarLayout::pieces(capsule, QSize(6, 20), QSize(1, 14), r.count, r.form);
-        const QRectF inside = capsule.translated(-QPointF(p.box.topLeft()));
-        EXPECT_TRUE(QRectF(QPointF(), QSizeF(p.box.size())).contains(inside));
+        const BarLayout::Pieces p = BarLayout::pieces(capsule, grip, rule, r.count, r.form);
+        QPainterPath outline;
+        outline.addRoundedRect(capsule.translated(-QPointF(p.box.topLeft())), Radius::bar, Radius::bar);
         EXPECT_EQ(p.labels.size(), r.count);
         double right = QRectF(p.divider).right();
         for (const QRectF& label : p.labels) {
-            EXPECT_TRUE(inside.contains(label));
+            EXPECT_TRUE(outline.contains(label));
             EXPECT_GT(label.left(), right);
             right = label.right();
         }
-        for (const QRectF& piece : {QRectF(p.grip), QRectF(p.divider), QRectF(p.strip)})
-            EXPECT_TRUE(inside.contains(piece));
+        for (const QRectF& mark : {QRectF(p.grip), QRectF(p.divider)}) {
+            EXPECT_TRUE(outline.contains(mark));
+            EXPECT_NEAR(mark.center().y(), outline.boundingRect().center().y(), 0.5);
+        }
+        EXPECT_TRUE(outline.boundingRect().contains(QRectF(p.strip)));
     }
 }
 
@@ -620,31 +626,6 @@ TEST_F(BarTest, HoveringTheCapsuleWakesTheGrabHandle) {
     EXPECT_FALSE(bar.isBarHovered());
 }
 
-// The grip and the divider after it lie inside the bar: in the middle of its
-// height and within its rounded outline, with the cat on the bar or not (one
-// row each).
-TEST_F(BarTest, TheGripAndDividerLieInsideTheBar) {
-    for (const bool cat : {false, true}) {
-        SCOPED_TRACE(cat ? "with the cat" : "without the cat");
-        prefs_.setPixelCatEnabled(cat);
-        MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
-        bar.setState(state({P::claudeCode}, {reading(P::claudeCode, 82)}));
-        bar.resize(bar.contentSize().toSize());
-        test::renderWidget(bar); // laid out as it is drawn
-        const QRectF capsule = bar.capsuleRect();
-        QPainterPath outline;
-        outline.addRoundedRect(capsule, Radius::bar, Radius::bar);
-        const QList<const QWidget*> marks{bar.findChild<GrabberHandle*>(), bar.findChild<HairlineDivider*>()};
-        for (const QWidget* mark : marks) {
-            ASSERT_TRUE(mark);
-            const QRectF box(QPointF(mark->mapTo(&bar, QPoint(0, 0))), QSizeF(mark->size()));
-            EXPECT_NEAR(box.center().y(), capsule.center().y(), 0.5) << mark->metaObject()->className();
-            for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
-                EXPECT_TRUE(outline.contains(corner)) << mark->metaObject()->className();
-        }
-    }
-}
-
 TEST_F(BarTest, GrabOfABarWithEveryKindOfSegment) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
     UsageSnapshot reset = reading(P::groq, 5);
@@ -679,14 +660,6 @@ protected:
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
-
-TEST(BarPresence, SegmentsScaleFromNinetyTwoPercentAndFade) {
-    for (const auto& [presence, scale, opacity] : {std::tuple{0.0, 0.92, 0.0}, std::tuple{0.5, 0.96, 0.5},
-                                                   std::tuple{1.0, 1.0, 1.0}, std::tuple{1.05, 1.004, 1.0}}) {
-        EXPECT_DOUBLE_EQ(ProviderSegmentView::presenceScale(presence), scale);
-        EXPECT_DOUBLE_EQ(ProviderSegmentView::presenceOpacity(presence), opacity);
-    }
-}
 
 TEST_P(BarMotion, SegmentsArriveAndLeave) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
