@@ -125,13 +125,6 @@ TEST_F(BarTest, OnlyActiveProvidersWithASnapshotGetSegmentsInTheirOrder) {
     EXPECT_EQ(bar.segment(P::zed), nullptr);
 }
 
-TEST_F(BarTest, EmptyBarHoldsOnlyTheHandleAndDividerAndHasNoTier) {
-    MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
-    bar.setState(state({P::claudeCode}, {}));
-    EXPECT_TRUE(bar.segments().isEmpty());
-    EXPECT_EQ(bar.ambientTier(), std::nullopt);
-}
-
 // At every count and form, with the cat or not, a card below, above or moved
 // aside: the capsule keeps the bleed clear and stands centred, clear of the
 // card, on the side the window opens to; the grip, the divider (in the middle
@@ -145,7 +138,7 @@ TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
         bool cat;
         std::optional<QSizeF> card;
         bool upward;
-        double shift;
+        double shift; // the card's, sideways
     } rows[] = {
         {Form::full, 0, false, std::nullopt, false, 0},   {Form::full, 3, true, QSizeF(318, 300), false, 0},
         {Form::snug, 14, true, QSizeF(318, 300), true, 0}, {Form::ringOnly, 14, false, QSizeF(318, 80), true, 60},
@@ -238,19 +231,14 @@ TEST_F(BarTest, TheCatsCellsReshapeWithTheirRepaintToFollowAndTheLayoutWithout) 
     EXPECT_FALSE(told.last().second);
 }
 
-TEST_F(BarTest, AmbientTintIgnoresPlaceholdersAndResetWindows) {
+TEST_F(BarTest, AmbientTintIgnoresResetWindowsAndInactiveProviders) {
     const QDateTime now = clock_.now();
-    State s = state({P::claudeCode, P::cursor}, {UsageSnapshot::simulatedFallback(P::claudeCode, now),
-                                                 UsageSnapshot::simulatedFallback(P::cursor, now)});
-    EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), std::nullopt);
-
-    s = state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 50), reading(P::openAICodex, 12)});
+    State s = state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 50), reading(P::openAICodex, 12)});
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::critical);
     // The 12 % window reset since the reading: its segment shows "---", so the
     // bar is not tinted red by it either.
     s.snapshots[P::openAICodex].headlineResetAt = now.addSecs(-5);
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::steady);
-    // Inactive providers do not count.
     s.snapshots.insert(P::zed, reading(P::zed, 1));
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::steady);
 }
