@@ -93,12 +93,6 @@ WAITING: set[str] = {
     "QuotaHeroView.h:QuotaHeroView::ring",
     "RingGauge.h:RingGauge::lineWidth",
     "SnapshotFiler.h:SnapshotFiler::accountSnapshots",
-    "Surface.h:Surface::shadowContact",
-    "Surface.h:Surface::shadowDiffuse",
-    "Surface.h:Surface::shadowMid",
-    "Surface.h:Surface::shellTint",
-    "Surface.h:Surface::shellTintHovered",
-    "Surface.h:Surface::topSheen",
 }
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
