@@ -66,7 +66,6 @@ WAITING: set[str] = {
     "GlassTooltip.h:GlassTooltip::shown",
     "GrabberHandle.h:GrabberHandle::isActive",
     "HoverPressableButton.h:HoverPressableButton::isHovered",
-    "JsonStoreFile.h:JsonStoreFile::path",
     "LiquidGlassView.h:LiquidGlassView::isHovered",
     "MenuBarOverviewScreen.h:MenuBarOverviewScreen::state",
     "MenuBarPanel.h:MenuBarPanel::content",
