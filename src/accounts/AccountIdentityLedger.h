@@ -49,7 +49,6 @@ public:
     static AccountIdentityLedger& shared();
     static QString defaultFilePath();
 
-    const QString& filePath() const { return file_.path(); }
 
     // Records accountID as the account of this profile and returns from when on
     // its usage counts: nothing for the first account ever seen in a profile or

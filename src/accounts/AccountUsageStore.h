@@ -59,7 +59,6 @@ class AccountUsageStore {
     // is on disk (quitting, tests).
     void flush();
 
-    const QString& filePath() const { return file_.path(); }
     static QString defaultFilePath();
     static QString accountKey(AIProviderType provider, const QString& accountID);
 

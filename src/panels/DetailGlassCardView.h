@@ -102,7 +102,6 @@ class DetailGlassCardView : public LiquidGlassView {
     // Updates the card in place (the hero's ring and digits glide to the new
     // figure); the same snapshot again re-derives what depends on the time.
     void setSnapshot(const UsageSnapshot& snapshot);
-    const Live& live() const { return live_; }
     void setLive(const Live& live);
     const Display& shown() const { return display_; }
     // Follows the manager's in-use set and refreshing flag; the refresh button asks

@@ -67,7 +67,6 @@ class ProviderDetailModel {
 
     Shape shape() const;
 
-    AIProviderType provider() const { return in_.provider; }
     // The reading with its countdowns as they stand now.
     const UsageSnapshot& snapshot() const { return snapshot_; }
     // The moments the screen's time texts count to or from.

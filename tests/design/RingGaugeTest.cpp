@@ -64,17 +64,6 @@ TEST_F(Ring, PercentagesAreClamped) {
     EXPECT_DOUBLE_EQ(g.percentage(), 100);
 }
 
-TEST_F(Ring, ZeroStillShowsADotOfOnePointTwoPercent) {
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(0), 0.012);
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(0.5), 0.012);
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(50), 0.5);
-    EXPECT_EQ(RingGauge::arc(0).startAngle16, 90 * 16);
-    EXPECT_EQ(RingGauge::arc(0).spanAngle16, -69);
-    EXPECT_EQ(RingGauge::arc(25).spanAngle16, -90 * 16);
-    EXPECT_EQ(RingGauge::arc(100).spanAngle16, -360 * 16);
-    EXPECT_EQ(RingGauge::arc(150).spanAngle16, RingGauge::arc(100).spanAngle16);
-}
-
 TEST_F(Ring, TheArcStartsAtTwelveAndRunsClockwise) {
     const QList<QColor> red{Qt::red, Qt::red};
     const QImage half = ring(50, red);

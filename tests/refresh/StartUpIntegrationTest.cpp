@@ -86,7 +86,7 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     EXPECT_TRUE(manager.snapshots().value(AIProviderType::groq).isSimulated());
 
     store.flush();
-    const auto onDisk = JsonStoreFile(store.filePath()).load();
+    const auto onDisk = JsonStoreFile(joinPath(home, QStringLiteral("usage.json"))).load();
     ASSERT_TRUE(onDisk);
     EXPECT_TRUE(onDisk->contains(QStringLiteral("claude|u-1")));
 

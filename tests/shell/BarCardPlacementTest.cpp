@@ -12,6 +12,7 @@
 #include "panels/CardScrollBody.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/GlassActionButton.h"
+#include "panels/ScrollThumb.h"
 #include "platform/ui/Appearance.h"
 #include <QLayout>
 #include "shell/ScreenPlacementEngine.h"
@@ -307,7 +308,7 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
             EXPECT_TRUE(card().contains(at) && screen.visibleFrame.contains(at)) << savedY << ": " << shown(at);
         }
         EXPECT_EQ(view->body()->verticalScrollBar()->maximum() > 0, shortened);
-        EXPECT_EQ(view->body()->thumbRect().isEmpty(), !shortened);
+        EXPECT_EQ(view->body()->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
     }
 }
 
