@@ -93,8 +93,7 @@ class DetailGlassCardView : public LiquidGlassView {
 
     // Follows the look and the language it is handed.
     DetailGlassCardView(Appearance& appearance, Localization& localization, const UsageSnapshot& snapshot,
-                        std::function<void()> onClose, const Clock& clock = Clock::system(),
-                        QWidget* parent = nullptr);
+                        std::function<void()> onClose, const Clock& clock, QWidget* parent = nullptr);
     ~DetailGlassCardView() override;
 
     const UsageSnapshot& snapshot() const { return snapshot_; }

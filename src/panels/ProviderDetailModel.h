@@ -63,7 +63,7 @@ class ProviderDetailModel {
         bool operator==(const Shape&) const = default;
     };
 
-    ProviderDetailModel(Inputs inputs, const Clock& clock = Clock::system());
+    ProviderDetailModel(Inputs inputs, const Clock& clock);
 
     Shape shape() const;
 

@@ -63,11 +63,11 @@ class ProviderManager : public QObject, public ProviderCommands {
         // for want of the slot is refreshed again as soon as the slot frees.
         ProbeGate* probeGate = nullptr;
         PowerMonitor* powerMonitor = nullptr;
-        const Clock* clock = &Clock::system();
+        const Clock* clock = nullptr;  // required
         TimerSource* timers = nullptr; // a QtTimerSource of our own when absent
         std::function<bool()> isLidClosed;
         std::function<bool()> isDocked;
-        QString home; // the user's home when empty
+        QString home; // required: the user's home
         int poolThreads = 16;
         // How long an adapter thread waits idle for the next fetch before it ends.
         std::chrono::milliseconds poolThreadExpiry{5000};

@@ -56,8 +56,9 @@ TEST_P(ScreensAgree, TheAccountOnTheBarIsMarked) {
         ASSERT_TRUE(f->scan());
         const QDateTime now = f->clock.now();
         f->manager->apply({read(p, QStringLiteral("a"), now.addSecs(-300)),
-                           newest ? UsageSnapshot::unavailable(p, *newest, {}, {}, QStringLiteral("b"), {}, now)
-                                  : read(p, QStringLiteral("b"), now)}, p);
+                           newest ? UsageSnapshot::unavailable(p, *newest, now, {}, {}, QStringLiteral("b"))
+                                  : read(p, QStringLiteral("b"), now)},
+                          p);
         MenuBarProviderDetailScreen screen(f->context(), p);
         QStringList marked;
         for (AccountRow* row : shown(screen).findChildren<AccountRow*>())
@@ -104,12 +105,14 @@ TEST_P(ScreensAgree, HeaderCountsWhatTheSettingsList) {
                            inHome + QStringLiteral("/.tool-") + QString::number(i)});
         ASSERT_TRUE(f->scan());
         const UsageSnapshot reading =
-            r.reason ? UsageSnapshot::unavailable(r.provider, *r.reason, {}, {}, {}, {}, f->clock.now())
-                     : UsageSnapshot({.provider = r.provider, .headlineRemainingPercentage = 77,
-                                      .lastUpdated = f->clock.now(),
-                                      .strategyUsed = r.provider == P::deepseek ? FetchStrategy::oauthKeychain
-                                                                                : FetchStrategy::localFileCache,
-                                      .capturedAt = f->clock.now()});
+            r.reason
+                ? UsageSnapshot::unavailable(r.provider, *r.reason, f->clock.now())
+                : UsageSnapshot({.provider = r.provider,
+                                 .headlineRemainingPercentage = 77,
+                                 .lastUpdated = f->clock.now(),
+                                 .strategyUsed = r.provider == P::deepseek ? FetchStrategy::oauthKeychain
+                                                                           : FetchStrategy::localFileCache,
+                                 .capturedAt = f->clock.now()});
         f->manager->apply({reading}, r.provider);
         MenuBarPopoverView popover(f->context());
         MenuBarSettingsScreen settings(f->context());
