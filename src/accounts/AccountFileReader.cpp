@@ -166,4 +166,8 @@ QStringList AccountFileReader::profileDirectories(const QString& folder, const Q
     return paths;
 }
 
+QStringList AccountFileReader::siblingProfileDirectories(const QString& prefix, const QString& homeFolder) {
+    return profileDirectories(homeFolder, prefix);
+}
+
 } // namespace meterix

@@ -58,6 +58,8 @@ class AccountFileReader {
     // `prefix` followed by "-", "_" or "." and more (".tool", ".tool-work",
     // ".tool_2", ".tool.old", but not ".toolx").
     static QStringList profileDirectories(const QString& folder, const QString& prefix);
+    // profileDirectories of the home folder handed in.
+    static QStringList siblingProfileDirectories(const QString& prefix, const QString& homeFolder);
 
     // The textual UUID form: 32 hex digits grouped 8-4-4-4-12 by hyphens.
     static bool isUUID(QStringView text);

@@ -138,7 +138,7 @@ TEST(AccountFileReader, ProfileDirectoriesMatchSeparatorsAndSort) {
     const QString root = home.path();
     const QStringList expected{root + QStringLiteral("/.claude"), root + QStringLiteral("/.claude-work"),
                                root + QStringLiteral("/.claude.old"), root + QStringLiteral("/.claude_2")};
-    EXPECT_EQ(AccountFileReader::profileDirectories(root, QStringLiteral(".claude")), expected);
+    EXPECT_EQ(AccountFileReader::siblingProfileDirectories(QStringLiteral(".claude"), root), expected);
     // A path that is not a listable folder gives nothing.
     EXPECT_TRUE(
         AccountFileReader::profileDirectories(root + QStringLiteral("/.claude.json"), QStringLiteral(".c"))
