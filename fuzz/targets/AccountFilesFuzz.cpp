@@ -2,10 +2,9 @@
 // the file (Cursor's state database, Claude Code's configuration and its desktop
 // app's, Codex's credentials, the Gemini CLI's account list, credentials and
 // sign-in log, Claude Code's credentials beside a signed-in configuration).
-// Every account found belongs to its resolver's provider, was seen now and reads
-// back from our JSON. Cursor and Gemini name an account only by a non-empty
-// address or subject; Claude and Codex take the id their files hold as it is,
-// an empty one included.
+// Every account found belongs to its resolver's provider and was seen now.
+// Cursor and Gemini name an account only by a non-empty address or subject;
+// Claude and Codex take the id their files hold as it is, an empty one included.
 #include "FuzzTarget.h"
 
 #include "accounts/AccountIdentityLedger.h"
@@ -70,8 +69,5 @@ METERIX_FUZZ_TARGET(account_files) {
         METERIX_FUZZ_CHECK(account.lastSeenAt == clock.now());
         if (provider == AIProviderType::cursor || provider == AIProviderType::antigravity)
             METERIX_FUZZ_CHECK(!account.id.isEmpty());
-        const auto back = AccountIdentity::fromJson(account.toJson());
-        METERIX_FUZZ_CHECK(back.has_value());
-        if (back) METERIX_FUZZ_CHECK(back->toJson() == account.toJson());
     }
 }

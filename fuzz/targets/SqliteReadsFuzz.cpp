@@ -25,7 +25,8 @@ METERIX_FUZZ_TARGET(sqlite_reads) {
     const QStringList keys{QStringLiteral("cursorAuth/cachedEmail"), QStringLiteral("cursorAuth/cachedTeam"),
                            QStringLiteral("cursorAuth/stripeMembershipType")};
     const AccountSQLiteReader::Limits limits;
-    const AccountSQLiteReader::Read read = AccountSQLiteReader::readItemTable(*path, keys, limits);
+    const AccountSQLiteReader::Read read =
+        AccountSQLiteReader::readItemTable(*path, keys, limits, Clock::system());
     METERIX_FUZZ_CHECK(read.steps <= limits.steps);
     METERIX_FUZZ_CHECK(read.took <= limits.time + std::chrono::seconds(1));
     for (auto it = read.values.cbegin(); it != read.values.cend(); ++it) {

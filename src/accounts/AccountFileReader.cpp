@@ -103,10 +103,6 @@ bool isHexDigit(QChar c) {
 
 } // namespace
 
-QString AccountFileReader::home() {
-    return homeFolder();
-}
-
 std::optional<QJsonObject> AccountFileReader::json(const QString& path) {
     const auto bytes = readRegularFile(path, kJsonReadCap);
     if (!bytes || !hasAtMostValues(*bytes, kJsonValueCap)) return std::nullopt;
@@ -168,14 +164,6 @@ QStringList AccountFileReader::profileDirectories(const QString& folder, const Q
     }
     sortByCodePoint(paths);
     return paths;
-}
-
-QStringList AccountFileReader::siblingProfileDirectories(const QString& prefix) {
-    return siblingProfileDirectories(prefix, home());
-}
-
-QStringList AccountFileReader::siblingProfileDirectories(const QString& prefix, const QString& homeFolder) {
-    return profileDirectories(homeFolder, prefix);
 }
 
 } // namespace meterix

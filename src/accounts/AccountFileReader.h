@@ -29,9 +29,6 @@ class AccountFileReader {
     static constexpr int64_t kJsonReadCap = JsonStreamReader::Limits{}.memberBytes;
     static constexpr int64_t kJsonValueCap = JsonStreamReader::Limits{}.memberValues;
 
-    // The user's home folder.
-    static QString home();
-
     // The file's top-level JSON object; absent for an array, a parse error, a
     // file over either cap or one that cannot be read safely.
     static std::optional<QJsonObject> json(const QString& path);
@@ -61,10 +58,6 @@ class AccountFileReader {
     // `prefix` followed by "-", "_" or "." and more (".tool", ".tool-work",
     // ".tool_2", ".tool.old", but not ".toolx").
     static QStringList profileDirectories(const QString& folder, const QString& prefix);
-
-    // profileDirectories of the home folder (or of the given one).
-    static QStringList siblingProfileDirectories(const QString& prefix);
-    static QStringList siblingProfileDirectories(const QString& prefix, const QString& homeFolder);
 
     // The textual UUID form: 32 hex digits grouped 8-4-4-4-12 by hyphens.
     static bool isUUID(QStringView text);

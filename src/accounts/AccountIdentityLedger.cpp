@@ -48,7 +48,7 @@ AccountIdentityLedger::~AccountIdentityLedger() { shutdown(); }
 AccountIdentityLedger& AccountIdentityLedger::shared() {
     // Never destroyed: its worker must not run during static destruction; the
     // shutdown sequence calls shutdown().
-    static auto* ledger = new AccountIdentityLedger();
+    static auto* ledger = new AccountIdentityLedger(std::nullopt, Clock::system());
     return *ledger;
 }
 

@@ -38,9 +38,8 @@ public:
 
     // The file defaults to account-identity.json in our data folder. The clock
     // only names a file that did not decode when it is moved aside.
-    explicit AccountIdentityLedger(std::optional<QString> filePath = std::nullopt,
-                                   const Clock& clock = Clock::system(),
-                                   const StoreFileSystem& files = StoreFileSystem::posix());
+    AccountIdentityLedger(std::optional<QString> filePath, const Clock& clock,
+                          const StoreFileSystem& files = StoreFileSystem::posix());
     ~AccountIdentityLedger();
     AccountIdentityLedger(const AccountIdentityLedger&) = delete;
     AccountIdentityLedger& operator=(const AccountIdentityLedger&) = delete;
@@ -49,7 +48,6 @@ public:
     static AccountIdentityLedger& shared();
     static QString defaultFilePath();
 
-    const QString& filePath() const { return file_.path(); }
 
     // Records accountID as the account of this profile and returns from when on
     // its usage counts: nothing for the first account ever seen in a profile or

@@ -21,21 +21,17 @@ class AccountPreferencesReader {
   public:
     AccountPreferencesReader() = delete;
 
-    static std::optional<QVariant> value(const QString& key, const QString& appID,
-                                         const QString& homeFolder = AccountFileReader::home());
+    static std::optional<QVariant> value(const QString& key, const QString& appID, const QString& homeFolder);
     // The value when it is a string.
-    static std::optional<QString> string(const QString& key, const QString& appID,
-                                         const QString& homeFolder = AccountFileReader::home());
+    static std::optional<QString> string(const QString& key, const QString& appID, const QString& homeFolder);
     // Every key of the application's preferences.
-    static QStringList keys(const QString& appID, const QString& homeFolder = AccountFileReader::home());
+    static QStringList keys(const QString& appID, const QString& homeFolder);
     // Sorted, distinct, never empty: the keys longer than the prefix that start
     // with it, with the prefix removed.
-    static QStringList keySuffixes(const QString& appID, const QString& prefix,
-                                   const QString& homeFolder = AccountFileReader::home());
+    static QStringList keySuffixes(const QString& appID, const QString& prefix, const QString& homeFolder);
 
     // Where the application's preference list lives.
-    static QString preferencesFile(const QString& appID,
-                                   const QString& homeFolder = AccountFileReader::home());
+    static QString preferencesFile(const QString& appID, const QString& homeFolder);
 
   private:
     static std::optional<QVariantMap> plistContents(const QString& appID, const QString& homeFolder);

@@ -74,7 +74,7 @@ class AccountRegistry : public QObject {
     // one's primary source id counts. preferences: where account detection is
     // switched on and off. timers: the deadlines' (Qt timers of its own when
     // absent).
-    AccountRegistry(ResolverList resolvers, MeterixPreferences& preferences, const Clock& clock = Clock::system(),
+    AccountRegistry(ResolverList resolvers, MeterixPreferences& preferences, const Clock& clock,
                     TimerSource* timers = nullptr, QObject* parent = nullptr);
     // Waits for running resolvers (their results are then dropped).
     ~AccountRegistry() override;

@@ -203,8 +203,8 @@ QString AccountSQLiteReader::immutableUri(const QString& databasePath) {
 }
 
 QMap<QString, QString> AccountSQLiteReader::itemTableValues(const QString& databasePath,
-                                                            const QStringList& keys) {
-    return readItemTable(databasePath, keys, Limits{}).values;
+                                                            const QStringList& keys, const Clock& clock) {
+    return readItemTable(databasePath, keys, Limits{}, clock).values;
 }
 
 AccountSQLiteReader::Read AccountSQLiteReader::readItemTable(const QString& databasePath, const QStringList& keys,

@@ -70,9 +70,10 @@ class AccountSQLiteReader {
     // database without the table or with something other than a table of that
     // name, all give an empty map; a key whose lookup runs out of steps or
     // whose value is too long is absent.
-    static QMap<QString, QString> itemTableValues(const QString& databasePath, const QStringList& keys);
+    static QMap<QString, QString> itemTableValues(const QString& databasePath, const QStringList& keys,
+                                                  const Clock& clock);
     static Read readItemTable(const QString& databasePath, const QStringList& keys, const Limits& limits,
-                              const Clock& clock = Clock::system());
+                              const Clock& clock);
 
     // Why a read that did not end as read gave less, and what the user can do
     // about it, for the log; nothing for an ending nobody needs to hear of.

@@ -34,10 +34,9 @@ class AccountUsageStore {
     // path: the JSON file; nothing means account-usage.json in our data folder.
     static constexpr std::chrono::milliseconds defaultWriteDelay{2000};
 
-    explicit AccountUsageStore(std::optional<QString> path = std::nullopt,
-                               const Clock& clock = Clock::system(),
-                               std::chrono::milliseconds writeDelay = defaultWriteDelay,
-                               const StoreFileSystem& files = StoreFileSystem::posix());
+    AccountUsageStore(std::optional<QString> path, const Clock& clock,
+                      std::chrono::milliseconds writeDelay = defaultWriteDelay,
+                      const StoreFileSystem& files = StoreFileSystem::posix());
     ~AccountUsageStore();
     AccountUsageStore(const AccountUsageStore&) = delete;
     AccountUsageStore& operator=(const AccountUsageStore&) = delete;
@@ -59,7 +58,6 @@ class AccountUsageStore {
     // is on disk (quitting, tests).
     void flush();
 
-    const QString& filePath() const { return file_.path(); }
     static QString defaultFilePath();
     static QString accountKey(AIProviderType provider, const QString& accountID);
 

@@ -6,20 +6,23 @@
 #include "companion/PixelCatOverlayController.h"
 #include "companion/PixelCatOverlayWindow.h"
 #include "companion/PixelCatView.h"
+#include "core/Clock.h"
 #include "core/CurlTransport.h"
 #include "core/Localization.h"
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
+#include "core/TimerSource.h"
+#include "design/SoundEffectsEngine.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarNavigator.h"
 #include "panels/MenuBarPopoverView.h"
+#include "platform/DispatchQueue.h"
 #include "platform/LidSensor.h"
 #include "platform/PowerMonitor.h"
 #include "platform/RunningApplications.h"
-#include "platform/DispatchQueue.h"
 #include "platform/process/CLIProcessRunner.h"
-#include "design/SoundEffectsEngine.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/DisplayLossGuard.h"
 #include "platform/ui/SystemSound.h"
@@ -30,7 +33,6 @@
 #include "refresh/AIActivityRuleRegistry.h"
 #include "refresh/InotifyFolderWatcher.h"
 #include "refresh/ProviderManager.h"
-#include "core/TimerSource.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppInstanceChannel.h"
 #include "shell/BarSelection.h"
@@ -96,7 +98,8 @@ MultiProviderBarView::CardFactory detailCards(ProviderManager* manager, const Ba
     Appearance* appearance = &services.appearance;
     Localization* localization = &services.localization;
     return [manager, appearance, localization](const UsageSnapshot& snapshot, std::function<void()> onClose) {
-        auto* card = new DetailGlassCardView(*appearance, *localization, snapshot, std::move(onClose));
+        auto* card = new DetailGlassCardView(*appearance, *localization, snapshot, std::move(onClose),
+                                             Clock::system());
         card->observe(*manager);
         QPointer<DetailGlassCardView> guard(card);
         return MultiProviderBarView::Card{card, [guard](const UsageSnapshot& newer) {
@@ -138,8 +141,8 @@ void AppComposition::startServices() {
     // Never destroyed, as the windows placed by it.
     screens_ = new ScreenPlacementEngine(&ScreenPlacementEngine::systemScreens);
     // Never destroyed: resolver jobs may still be running when the process ends.
-    services_.registry =
-        new AccountRegistry(accountResolversOf(providerDescriptors(), defaultServices()), *services_.preferences);
+    services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), defaultServices()),
+                                             *services_.preferences, Clock::system());
     // Lives for the whole process. METERIX_STORE_WRITE_DELAY_MS sets how long
     // it gathers readings before it writes them (the end-to-end tests set an
     // hour, so that what is on disk after a quit was written by the quit).
@@ -156,7 +159,8 @@ void AppComposition::startRefresh() {
     deps.preferences = services_.preferences;
     // Both live for the whole process; the manager stops the watch when it quits.
     auto* watchQueue = new DispatchQueue(QStringLiteral("com.meterix.inotify"), DispatchQueue::Priority::utility);
-    deps.watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared());
+    deps.watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared(), Clock::system(),
+                                            homeFolder());
     deps.probeGate = &ProbeGate::shared();
     deps.ruleRegistry = &AIActivityRuleRegistry::shared();
     // Lives for the whole process, as the manager that asks it does.
@@ -164,6 +168,8 @@ void AppComposition::startRefresh() {
     deps.powerMonitor = new PowerMonitor(&app_);
     deps.isLidClosed = [lid] { return lid->isLidClosed(); };
     deps.isDocked = [lid] { return lid->isDocked(); };
+    deps.clock = &Clock::system();
+    deps.home = homeFolder();
     const auto poolThreadExpiry = deps.poolThreadExpiry;
     ProviderManager* manager = new ProviderManager(std::move(deps), true);
     services_.manager = manager;
@@ -176,7 +182,8 @@ void AppComposition::composeFloatingBar() {
     BarSelection* selection = selection_;
     // Never destroyed, its timers with it: the window and its content live
     // until the process ends.
-    bar_ = new FloatingPanelController(*screens_, *services_.preferences, *new QtTimerSource());
+    bar_ =
+        new FloatingPanelController(*screens_, *services_.preferences, *new QtTimerSource(), Clock::system());
     bar_->setCardHooks([selection] { return selection->isCardOpen(); }, [selection] { selection->set(std::nullopt); });
     bar_->setGlobalMouseMonitor(XInputMouseMonitor::create());
     QObject::connect(selection, &BarSelection::changed, bar_, &FloatingPanelController::cardStateChanged);
@@ -226,7 +233,8 @@ BarServices AppComposition::barServices() const {
 void AppComposition::composeBarPanel() {
     const bool traceStartUp = qEnvironmentVariableIsSet("METERIX_TRACE_STARTUP");
     bar_->setPanelFactory([this, traceStartUp, catFactory = catViews()](const QRectF& frame) {
-        auto* content = new MultiProviderBarView(*services_.preferences, bar_, barServices());
+        auto* content =
+            new MultiProviderBarView(*services_.preferences, bar_, barServices(), Clock::system());
         auto panel = std::make_unique<FloatingPanel>(frame, content);
         QObject::connect(content, &MultiProviderBarView::contentSizeChanged, bar_,
                          &FloatingPanelController::updateContentSize);
@@ -248,13 +256,14 @@ void AppComposition::composeBarPanel() {
 // (the popover and its screens) from the panels.
 void AppComposition::composeStatusPanel() {
     auto* panelTimers = new QtTimerSource(&app_);
-    panelController_ = new MenuBarPanelController(*screens_, *panelTimers);
+    panelController_ = new MenuBarPanelController(*screens_, *panelTimers, Clock::system());
     navigator_ = new MenuBarNavigator(); // never destroyed, as the panel's screens it drives
     MenuScreenContext screens;
     screens.manager = services_.manager;
     screens.preferences = services_.preferences;
     screens.accounts = services_.registry;
     screens.navigator = navigator_;
+    screens.clock = &Clock::system();
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;

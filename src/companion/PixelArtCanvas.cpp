@@ -14,12 +14,6 @@ PixelArtCanvas::PixelArtCanvas(PixelCatFrame frameData, CatColorPalette palette,
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void PixelArtCanvas::setPalette(const CatColorPalette& palette) {
-    if (palette == palette_) return;
-    palette_ = palette;
-    update();
-}
-
 QSizeF PixelArtCanvas::canvasSize(const PixelCatFrame& frame, double pixelSize) {
     return QSizeF(frame.columns() * pixelSize, frame.lineCount() * pixelSize);
 }

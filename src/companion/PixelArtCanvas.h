@@ -22,9 +22,6 @@ class PixelArtCanvas : public QWidget {
     PixelArtCanvas(PixelCatFrame frameData, CatColorPalette palette, double pixelSize,
                    QWidget* parent = nullptr);
 
-    const CatColorPalette& palette() const { return palette_; }
-    double pixelSize() const { return pixelSize_; }
-    void setPalette(const CatColorPalette& palette);
 
     // (cells across) x pixelSize wide, (rows) x pixelSize high.
     static QSizeF canvasSize(const PixelCatFrame& frame, double pixelSize);

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "companion/CatAnimatedValue.h"
 #include "companion/CatBarLink.h"
-#include "companion/CatGesture.h"
 #include "companion/PixelCatEngine.h"
+#include "companion/PixelCatMotion.h"
+#include "companion/PixelCatPainter.h"
+#include "companion/PixelCatPose.h"
 #include "core/PixelCatBreed.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -19,17 +18,15 @@ namespace meterix {
 class Localization;
 class MeterixPreferences;
 class PixelCatLoops;
+class PixelCatPointer;
 
-// The cat perched on the bar's capsule: paints what its engine publishes (the
-// frame in the user's coat, position, facing, hop, sleep bubble, heart, a soft
-// ground shadow), turns the pointer into engine events (bar hover, cat hover
-// with the open hand, tap, lift, carry, drop), keeps the walking range in step
-// with the bar's width, and runs the engine while it is shown and its window is
-// exposed. The widget spans the capsule's width; its cat band (24 high) sits
-// headroom below its top, lifted 20 above the capsule. It lets the pointer
-// through: a bare sibling over the band above the capsule takes it, keeps the
-// presses on the cat's 32 x 26 frame and passes the others on to the bar, so
-// the capsule stays the bar's. Each frame tick repaints the cat's own
+// The cat perched on the bar's capsule: shows what its engine publishes, moved
+// by its values (PixelCatMotion), placed by its pose (PixelCatPose), drawn by
+// its painter (PixelCatPainter); the pointer reaches the engine through
+// PixelCatPointer, and the bar's hover directly. It keeps the walking range in
+// step with the bar's width, and runs the engine while it is shown and its
+// window is exposed. The widget spans the capsule's width and lets the pointer
+// through. Each frame tick repaints the cat's own
 // rectangle only, and a tick that changes nothing drawn repaints nothing; a
 // tick's changes are drawn and told once it is done, without another round of
 // the event loop.
@@ -41,13 +38,6 @@ class PixelCatView : public QWidget, public CatBarLink {
         std::function<void(bool)> setCatDragging; // the bar leaves its drags to the cat
         std::function<void(bool)> setHoveringCat; // the bar leaves presses to the cat
     };
-
-    static constexpr double bandHeight = 24;
-    static constexpr double headroom = 20; // above the band: hop, heart, bubble
-    static constexpr double footroom = 6;  // below the band: the shadow
-    static constexpr double liftAboveCapsule = 20;
-    static constexpr double frameWidth = 32;
-    static constexpr double frameHeight = 26;
 
     // Shows the cat engine runs, and is the bar it sits on; its texts follow
     // the language it is handed.
@@ -87,32 +77,13 @@ class PixelCatView : public QWidget, public CatBarLink {
   private:
     void onEngineChange(PixelCatEngine::Property property, CatAnimation how);
     void applyBounds();
-    void setHoveringCat(bool hovering);
     void applyTexts();
     void watchWindow();
-    std::array<CatAnimatedValue*, 7> animatedValues();
     void refresh();
     void refreshNow(bool atOnce);
     void tellPaintedRegion();
     void finishTick();
-    bool handlePointer(QEvent* event);
-    QPointF spriteTopLeft() const;
-    // The sprite's horizontal scale as drawn: -1 mirrored, 1 as the frame is,
-    // in between while the cat turns. The head leads the way it faces.
-    double spriteScale() const;
-    // 1 when the head (the way the cat faces) is on the right, -1 on the left.
-    double headward() const { return engine_->isFacingLeft() ? -1 : 1; }
-    QRect shadowRect() const;
-    QRect hitAreaRect() const;
-    bool isOnCat(QPointF hitAreaPoint) const;
-    void updateHover(QPointF hitAreaPoint);
-    QRectF bubbleRect() const;
-    QRectF heartRect() const;
-    // The cells drawn now, the shadow on the capsule aside.
-    QRegion computeCellRegion() const;
-    QRegion silhouette(bool mirrored) const;
-    void paintSprite(QPainter& p);
-    void paintShadow(QPainter& p);
+    PixelCatPose pose() const;
 
     // Everything a paint depends on beyond the painted cells: a change that
     // leaves all of it as it was draws nothing new.
@@ -134,22 +105,12 @@ class PixelCatView : public QWidget, public CatBarLink {
     Hooks hooks_;
     std::unique_ptr<PixelCatEngine> engine_;
     std::unique_ptr<PixelCatLoops> loops_;
-    CatGesture gesture_;
-    // Every step of a value repaints and reshapes the bar's window: a turn or
-    // a hop of pixel art needs thirty a second, not the display's sixty.
-    CatAnimationClock animationClock_;
-    CatAnimatedValue x_;
-    CatAnimatedValue facing_; // 1 facing right, -1 facing left
-    CatAnimatedValue jump_{animationClock_};
-    CatAnimatedValue zOpacity_{animationClock_};
-    CatAnimatedValue zOffset_{animationClock_};
-    CatAnimatedValue heartOpacity_{animationClock_};
-    CatAnimatedValue heartOffset_{animationClock_};
+    PixelCatMotion motion_;
+    std::unique_ptr<PixelCatPointer> pointer_;
+    PixelCatPainter painter_;
     bool barHovered_ = false;
-    bool hoveringCat_ = false;
     bool boundsApplied_ = false;
     QPointer<QWindow> watchedWindow_;
-    QPointer<QWidget> hitArea_;
     double layerWidth_ = 180;
     QRegion painted_;
     QRect paintedCellBounds_;
@@ -157,8 +118,6 @@ class PixelCatView : public QWidget, public CatBarLink {
     bool dispatching_ = false;
     bool regionPending_ = false;
     bool tickPending_ = false; // the loops' tick in progress changed something
-    mutable QHash<quint64, QRegion> silhouettes_;
-    static constexpr qsizetype kSilhouettesKept = 64; // a walk and a sit in both directions
     Look paintedLook_;
     bool looked_ = false;
     // The coat, kept from its change notice: paints would read the settings.

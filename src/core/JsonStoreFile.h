@@ -44,8 +44,6 @@ class JsonStoreFile {
   public:
     explicit JsonStoreFile(QString path, const StoreFileSystem& files = StoreFileSystem::posix());
 
-    const QString& path() const { return path_; }
-
     // The stored object. Nothing when the file is missing or does not parse as
     // one JSON object; in the latter case the file is marked for setting aside.
     std::optional<QJsonObject> load();

@@ -147,10 +147,6 @@ bool UsageSnapshot::isStale(const QDateTime& now) const {
     return secondsBetween(capturedAt, now) > stalenessThreshold;
 }
 
-bool UsageSnapshot::isStale() const {
-    return isStale(Clock::system().now());
-}
-
 bool UsageSnapshot::isHeadlineWindowElapsed(const QDateTime& now) const {
     return headlineResetAt && *headlineResetAt <= now;
 }
@@ -160,19 +156,13 @@ bool UsageSnapshot::isWeeklyWindowElapsed(const QDateTime& now) const {
 }
 
 UsageSnapshot UsageSnapshot::simulatedFallback(AIProviderType provider, const QDateTime& now) {
-    return unavailable(provider, UsageUnavailableReason::notConfigured, std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt, now);
-}
-
-UsageSnapshot UsageSnapshot::simulatedFallback(AIProviderType provider) {
-    return simulatedFallback(provider, Clock::system().now());
+    return unavailable(provider, UsageUnavailableReason::notConfigured, now);
 }
 
 UsageSnapshot UsageSnapshot::unavailable(AIProviderType provider, UsageUnavailableReason reason,
-                                         std::optional<QString> accountEmail, std::optional<QuotaLabel> planName,
-                                         std::optional<QString> accountID, std::optional<QString> sourceID,
-                                         std::optional<QDateTime> now) {
-    const QDateTime at = now.value_or(Clock::system().now());
+                                         const QDateTime& now, std::optional<QString> accountEmail,
+                                         std::optional<QuotaLabel> planName, std::optional<QString> accountID,
+                                         std::optional<QString> sourceID) {
     return UsageSnapshot(Fields{
         .provider = provider,
         .headlineRemainingPercentage = 0,
@@ -180,11 +170,11 @@ UsageSnapshot UsageSnapshot::unavailable(AIProviderType provider, UsageUnavailab
         .planName = std::move(planName),
         .usedTokens = 0,
         .totalTokens = 100000,
-        .lastUpdated = at,
+        .lastUpdated = now,
         .strategyUsed = FetchStrategy::simulated,
         .accountID = std::move(accountID),
         .sourceID = std::move(sourceID),
-        .capturedAt = at,
+        .capturedAt = now,
         .unavailableReason = reason,
     });
 }

@@ -118,7 +118,6 @@ struct UsageSnapshot {
     bool isSimulated() const { return strategyUsed == FetchStrategy::simulated; }
     // A failed refresh, or captured more than 900 s before now.
     bool isStale(const QDateTime& now) const;
-    bool isStale() const; // against the system clock
     bool isHeadlineWindowElapsed(const QDateTime& now) const;
     bool isWeeklyWindowElapsed(const QDateTime& now) const;
     // The companion's mood and the tier's colours for the headline figure,
@@ -129,14 +128,12 @@ struct UsageSnapshot {
 
     // The placeholder shown before anything was read.
     static UsageSnapshot simulatedFallback(AIProviderType provider, const QDateTime& now);
-    static UsageSnapshot simulatedFallback(AIProviderType provider);
-    // A snapshot without figures that says why.
+    // A snapshot without figures that says why, read at now.
     static UsageSnapshot unavailable(AIProviderType provider, UsageUnavailableReason reason,
-                                     std::optional<QString> accountEmail = std::nullopt,
+                                     const QDateTime& now, std::optional<QString> accountEmail = std::nullopt,
                                      std::optional<QuotaLabel> planName = std::nullopt,
                                      std::optional<QString> accountID = std::nullopt,
-                                     std::optional<QString> sourceID = std::nullopt,
-                                     std::optional<QDateTime> now = std::nullopt);
+                                     std::optional<QString> sourceID = std::nullopt);
 
     // SHA-256 of the UTF-8 bytes, 64 lower-case hex digits.
     static QString fingerprint(const QString& text);

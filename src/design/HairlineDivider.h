@@ -14,7 +14,6 @@ public:
     explicit HairlineDivider(double height, QWidget* parent = nullptr);
 
     static constexpr double lineWidth = 0.5;
-    double lineHeight() const { return height_; }
     // Opacity of the primary colour from top (0) to bottom (1).
     static QGradientStops opacityStops();
 

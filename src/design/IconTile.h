@@ -29,7 +29,6 @@ public:
     const QList<QColor>& colors() const { return colors_; }
 
     QRectF tileRect() const;
-    double tileSize() const { return size_; }
 
     QSize sizeHint() const override;
 

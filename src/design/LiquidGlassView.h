@@ -15,7 +15,6 @@ class LiquidGlassView : public QWidget {
 public:
     explicit LiquidGlassView(LiquidGlassStyle style, double bleed, QWidget* parent = nullptr);
 
-    const LiquidGlassStyle& style() const { return style_; }
     void setStyle(const LiquidGlassStyle& style);
     void setHovered(bool hovered);
     bool isHovered() const { return style_.isHovered; }

@@ -27,15 +27,7 @@ const QStringList& MeterixFont::roundedFamilies() {
     return families;
 }
 
-const QStringList& MeterixFont::systemFamilies() {
-    static const QStringList families = {QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"),
-                                         QStringLiteral("DejaVu Sans")};
-    return families;
-}
-
 QFont MeterixFont::rounded(double size, QFont::Weight weight) { return make(roundedFamilies(), size, weight); }
-
-QFont MeterixFont::system(double size, QFont::Weight weight) { return make(systemFamilies(), size, weight); }
 
 QFont MeterixFont::serif(double size, QFont::Weight weight) {
     static const QStringList families = {QStringLiteral("NanumMyeongjo"), QStringLiteral("DejaVu Serif"),

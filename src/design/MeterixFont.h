@@ -12,8 +12,6 @@ namespace meterix {
 class MeterixFont {
 public:
     static QFont rounded(double size, QFont::Weight weight);
-    // The plain (non-rounded) system face at a size, for symbols set beside text.
-    static QFont system(double size, QFont::Weight weight);
     // The serif face (with Hangul), for the few texts set in it.
     static QFont serif(double size, QFont::Weight weight);
 
@@ -35,7 +33,6 @@ public:
     static double logicalDpi();
 
     static const QStringList& roundedFamilies();
-    static const QStringList& systemFamilies();
 };
 
 } // namespace meterix

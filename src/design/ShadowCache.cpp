@@ -174,10 +174,4 @@ ShadowCache::Shadow ShadowCache::roundedRect(QSizeF size, double cornerRadius, d
     return {pixmap, padding};
 }
 
-void ShadowCache::clear() {
-    store().pixmaps.clear();
-    store().large.clear();
-}
-
-
 } // namespace meterix

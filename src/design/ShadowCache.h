@@ -33,8 +33,6 @@ public:
     // A Gaussian approximated by three box blurs, applied in place to an 8-bit
     // alpha image. Pure; exposed for tests.
     static void blurAlpha(QImage& alpha8, double sigma);
-
-    static void clear();
 };
 
 } // namespace meterix

@@ -27,8 +27,6 @@ SoundEffectsEngine& SoundEffectsEngine::shared() {
 
 bool SoundEffectsEngine::isSoundEnabled() const { return soundSwitch().load(); }
 
-void SoundEffectsEngine::setSoundEnabled(bool enabled) { soundSwitch().store(enabled); }
-
 void SoundEffectsEngine::playSnapSound() {
     if (!isSoundEnabled()) return;
     sink_->playSound(SystemSound::Event::snap, snapVolume);

@@ -15,7 +15,6 @@ public:
     static SoundEffectsEngine& shared();
 
     bool isSoundEnabled() const;
-    void setSoundEnabled(bool enabled);
 
     // The short snap sound at volume 0.25.
     void playSnapSound();

@@ -45,19 +45,13 @@ public:
     static QColor color(Token token, Appearance::Scheme scheme);
     static QColor color(Token token);
 
-    static QColor shellTint() { return color(Token::shellTint); }
-    static QColor shellTintHovered() { return color(Token::shellTintHovered); }
     static QColor shellRim() { return color(Token::shellRim); }
-    static QColor topSheen() { return color(Token::topSheen); }
     static QColor plateFill() { return color(Token::plateFill); }
     static QColor plateRim() { return color(Token::plateRim); }
     static QColor hairline() { return color(Token::hairline); }
     static QColor track() { return color(Token::track); }
     static QColor hoverWash() { return color(Token::hoverWash); }
     static QColor pressWash() { return color(Token::pressWash); }
-    static QColor shadowDiffuse() { return color(Token::shadowDiffuse); }
-    static QColor shadowMid() { return color(Token::shadowMid); }
-    static QColor shadowContact() { return color(Token::shadowContact); }
 };
 
 // The text colours of the system's hierarchical styles, by appearance.

@@ -15,7 +15,7 @@ namespace meterix {
 
 // "Updated just now" up to 59 s (and for dates in the future), then whole minutes,
 // then whole hours (no day step: two days ago is 48 h).
-QString relativeUpdateText(const QDateTime& date, const Clock& clock = Clock::system());
+QString relativeUpdateText(const QDateTime& date, const Clock& clock);
 
 // The time of day of date in the short time format of locale (the system's, not
 // the app language's), put in the resetAtTime text ("reset at 14:05").
@@ -23,7 +23,7 @@ QString quotaResetAtText(const QDateTime& date, const QLocale& locale = QLocale:
 
 // The age of a reading: "as of just now" up to 59 s (and for dates in the
 // future), then whole minutes, whole hours, and whole days.
-QString accountReadingAgeText(const QDateTime& date, const Clock& clock = Clock::system());
+QString accountReadingAgeText(const QDateTime& date, const Clock& clock);
 
 // The moments the time texts of a reading count to or from: when it was taken
 // and made, and every reset it counts down to (worked out from its countdowns

@@ -14,8 +14,7 @@ class AccountRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit AccountRow(AccountRowModel model, const Clock& clock = Clock::system(),
-                        QWidget* parent = nullptr);
+    explicit AccountRow(AccountRowModel model, const Clock& clock, QWidget* parent = nullptr);
 
     const AccountRowModel& model() const { return model_; }
     void setModel(AccountRowModel model);

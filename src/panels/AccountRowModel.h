@@ -51,7 +51,7 @@ struct AccountRowModel {
     std::optional<Rgb> percentageAccent() const;
     // "On the bar" for the account the bar follows; else why the reading has
     // no figure, else the reading's age, else "No usage", else nothing.
-    std::optional<QString> secondLine(const Clock& clock = Clock::system()) const;
+    std::optional<QString> secondLine(const Clock& clock) const;
     bool labelIsPrimary() const { return usageReadable; }
     double opacity() const { return usageReadable || isRunning ? 1.0 : dimmedOpacity; }
     // The label, the badge, then "Running" and "On the bar" where they apply.

@@ -53,7 +53,6 @@ QSize CardScrollBody::minimumSizeHint() const {
     return QSize(0, int(ScrollThumb::minimumLength + 2 * ScrollThumb::inset));
 }
 
-QRectF CardScrollBody::thumbRect() const { return thumb_->thumbRect(); }
 
 bool CardScrollBody::eventFilter(QObject* watched, QEvent* event) {
     // New content asks for new room: the card lays itself out again.

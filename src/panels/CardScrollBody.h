@@ -17,9 +17,6 @@ class CardScrollBody : public QScrollArea {
   public:
     explicit CardScrollBody(QWidget* content, QWidget* parent = nullptr);
 
-    // The thumb in the body's coordinates; empty while everything fits.
-    QRectF thumbRect() const;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

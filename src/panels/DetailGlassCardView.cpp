@@ -32,7 +32,7 @@
 #include "panels/TextCapsuleBadge.h"
 #include "platform/ui/Appearance.h"
 #include "refresh/PresentedState.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -265,7 +265,7 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     refreshFeedback_ = new RefreshFeedback(clock_, [this] { applyActions(); }, true, this);
     refreshButton_ = new GlassActionButton(
         display_.refreshTitle, QStringLiteral("arrow.clockwise"), true,
-        [this] { refreshFeedback_->press(manager_, snapshot_.provider); }, this);
+        [this] { refreshFeedback_->press(managerAlive_ ? manager_ : nullptr, snapshot_.provider); }, this);
     refreshButton_->setObjectName(QStringLiteral("refresh"));
     actions->addWidget(dashboardButton_, 1);
     actions->addWidget(refreshButton_, 1);
@@ -298,8 +298,9 @@ void DetailGlassCardView::setLive(const Live& live) {
     applyActions();
 }
 
-void DetailGlassCardView::observe(ProviderManager& manager) {
+void DetailGlassCardView::observe(ProviderCommands& manager) {
     manager_ = &manager;
+    managerAlive_ = dynamic_cast<const QObject*>(&manager);
     // The card shows its own snapshot; of the published state it follows what
     // is live. Nothing of it is shown as text, so no masking applies.
     const auto follow = [this](const PresentedState& state) {

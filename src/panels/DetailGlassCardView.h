@@ -25,7 +25,7 @@ class CardScrollBody;
 class GlassActionButton;
 class Localization;
 class MinuteTicker;
-class ProviderManager;
+class ProviderCommands;
 class SymbolLabel;
 class TextView;
 
@@ -93,8 +93,7 @@ class DetailGlassCardView : public LiquidGlassView {
 
     // Follows the look and the language it is handed.
     DetailGlassCardView(Appearance& appearance, Localization& localization, const UsageSnapshot& snapshot,
-                        std::function<void()> onClose, const Clock& clock = Clock::system(),
-                        QWidget* parent = nullptr);
+                        std::function<void()> onClose, const Clock& clock, QWidget* parent = nullptr);
     ~DetailGlassCardView() override;
 
     const UsageSnapshot& snapshot() const { return snapshot_; }
@@ -102,12 +101,11 @@ class DetailGlassCardView : public LiquidGlassView {
     // Updates the card in place (the hero's ring and digits glide to the new
     // figure); the same snapshot again re-derives what depends on the time.
     void setSnapshot(const UsageSnapshot& snapshot);
-    const Live& live() const { return live_; }
     void setLive(const Live& live);
     const Display& shown() const { return display_; }
     // Follows the manager's in-use set and refreshing flag; the refresh button asks
     // it to refresh this provider.
-    void observe(ProviderManager& manager);
+    void observe(ProviderCommands& manager);
 
     QuotaHeroView* hero() const { return hero_; }
     // The part between the header and the buttons, which scrolls when the card
@@ -136,7 +134,9 @@ class DetailGlassCardView : public LiquidGlassView {
     std::function<void()> onClose_;
     Live live_;
     Display display_;
-    QPointer<ProviderManager> manager_;
+    ProviderCommands* manager_ = nullptr;
+    // The manager as an object, gone once it is: a card may outlive it.
+    QPointer<const QObject> managerAlive_;
     RefreshFeedback* refreshFeedback_ = nullptr;
     QTimer* linkFailureShown_ = nullptr;
 

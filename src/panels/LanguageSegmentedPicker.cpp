@@ -29,6 +29,7 @@ class LanguageSegment final : public PressableButton {
   public:
     LanguageSegment(LanguageSegmentedPicker* picker, AppLanguage language)
         : PressableButton(PressableStyle{0.97, 0.75}, picker), picker_(picker), language_(language) {
+        setObjectName(rawValue(language));
         setAttribute(Qt::WA_Hover);
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
@@ -84,10 +85,6 @@ LanguageSegmentedPicker::LanguageSegmentedPicker(std::function<AppLanguage()> ge
     for (AppLanguage l : allAppLanguages())
         segments_.append(new LanguageSegment(this, l));
     refresh();
-}
-
-QAbstractButton* LanguageSegmentedPicker::segment(AppLanguage language) const {
-    return segments_.value(allAppLanguages().indexOf(language));
 }
 
 void LanguageSegmentedPicker::refresh() {

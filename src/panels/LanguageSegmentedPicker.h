@@ -23,8 +23,6 @@ class LanguageSegmentedPicker : public QWidget {
                             std::function<void(AppLanguage)> set, QWidget* parent = nullptr);
 
     AppLanguage selection() const { return get_(); }
-    // The segment of a language (system, Korean, English in that order).
-    QAbstractButton* segment(AppLanguage language) const;
     std::optional<AppLanguage> hovered() const { return hovered_; }
 
     // Re-reads the binding and the texts (after a change of selection or language).

@@ -22,7 +22,7 @@
 #include "panels/MeterixBuild.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/SymbolImage.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

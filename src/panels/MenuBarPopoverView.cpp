@@ -19,7 +19,7 @@
 #include "panels/MenuBarSettingsScreen.h"
 #include "panels/MenuScreenStack.h"
 #include "panels/ScrollThumb.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -103,7 +103,7 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     connect(&scrollHeight_, &SpringAnimator::valueChanged, this, &MenuBarPopoverView::applyScrollHeight);
     connect(stack_, &MenuScreenStack::measuredHeightChanged, this, &MenuBarPopoverView::stackMeasured);
 
-    if (ProviderManager* m = context_.manager)
+    if (ProviderCommands* m = context_.manager)
         PresentedState::observe(*m, context_.preferences, this, [this](PresentedState s) { setState(std::move(s)); });
     followAccounts();
     registerScreens();
@@ -242,10 +242,6 @@ void MenuBarPopoverView::setHeightLimit(double height) {
     if (height == heightLimit_) return;
     heightLimit_ = height;
     applyScrollHeight(scrollHeight_.value());
-}
-
-double MenuBarPopoverView::scrollHeight() const {
-    return scroll_->height();
 }
 
 void MenuBarPopoverView::scrollForScreen(const MenuBarScreen& screen, bool animated) {

@@ -60,7 +60,6 @@ class MenuBarPopoverView : public QWidget {
 
     QColor glassTint() const;
     // The height the scrolling area has now.
-    double scrollHeight() const;
     // The card's size with its margin, as last reported.
     QSizeF contentSize() const;
 

@@ -23,7 +23,7 @@
 #include "panels/SymbolLabel.h"
 #include "panels/TextCapsuleBadge.h"
 #include "panels/UnavailableNoticeSection.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -48,7 +48,7 @@ MenuBarProviderDetailScreen::MenuBarProviderDetailScreen(MenuScreenContext conte
                                                          QWidget* parent)
     : MenuSubScreen(std::move(context), spacing, parent), provider_(provider) {
     refreshFeedback_ = new RefreshFeedback(*context_.clock, [this] {
-        applyRefreshRow(context_.manager && context_.manager->isRefreshing());
+        applyRefreshRow(context_.presentedState().isRefreshing);
     }, false, this);
     linkFailureShown_ = new QTimer(this);
     linkFailureShown_->setSingleShot(true);
@@ -65,7 +65,7 @@ MenuBarProviderDetailScreen::MenuBarProviderDetailScreen(MenuScreenContext conte
     // One filing sends several changes, and some come from inside a click on
     // this screen: the manager's changes show once, after the event; the
     // refresh row follows at once.
-    if (ProviderManager* m = context_.manager) {
+    if (ProviderCommands* m = context_.manager) {
         PresentedState::observe(
             *m, context_.preferences, this,
             [this](const PresentedState& state) {
@@ -96,7 +96,7 @@ void MenuBarProviderDetailScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Openings close together are coalesced by the manager's own floor.
     if (context_.manager)
-        context_.manager->refreshOnDemand({provider_}, ProviderManager::RefreshTrigger::userAction);
+        context_.manager->refreshOnDemand({provider_}, ProviderCommands::RefreshTrigger::userAction);
 }
 
 void MenuBarProviderDetailScreen::refresh() {

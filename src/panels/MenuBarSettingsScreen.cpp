@@ -19,7 +19,7 @@
 #include "panels/ProviderToggleRow.h"
 #include "panels/SettingsModel.h"
 #include "panels/TextCapsuleBadge.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ MenuBarSettingsScreen::MenuBarSettingsScreen(MenuScreenContext context, Localiza
 
     // Every text follows the language: build the screen anew in it.
     connect(localization_, &Localization::preferenceChanged, this, [this] { rebuild(); });
-    if (ProviderManager* m = context_.manager) {
+    if (ProviderCommands* m = context_.manager) {
         using Delivery = PresentedState::Delivery;
         // Detection may ask the adapters (files on disk): the rows follow only
         // the two fields they show, not every filing.

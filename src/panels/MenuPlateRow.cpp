@@ -72,13 +72,6 @@ double MenuPlateRow::chevronShift() const {
     return chevronHoverShift * hover_->value();
 }
 
-void MenuPlateRow::setTitle(const QString& title) {
-    if (title == title_) return;
-    title_ = title;
-    updateGeometry();
-    update();
-}
-
 void MenuPlateRow::setSubtitle(const std::optional<QString>& subtitle) {
     if (subtitle == subtitle_) return;
     subtitle_ = subtitle;

@@ -43,7 +43,6 @@ class MenuPlateRow : public QAbstractButton {
 
     const QString& title() const { return title_; }
     const std::optional<QString>& subtitle() const { return subtitle_; }
-    void setTitle(const QString& title);
     void setSubtitle(const std::optional<QString>& subtitle);
     // The subtitle as drawn: on one line when it fits its room, else broken
     // between words onto a second, which alone is cut at the tail.

@@ -15,18 +15,18 @@ class Appearance;
 class Localization;
 class MenuBarNavigator;
 class MeterixPreferences;
-class ProviderManager;
+class ProviderCommands;
 
 // What the panel's screens work with. The panel's root builds one and hands it
 // to the factory of every screen it registers; a screen keeps the pointers (the
-// objects outlive the panel). Any of them but the look and the language may be
-// missing in a test.
+// objects outlive the panel). Any of them but the clock, the look and the
+// language may be missing in a test.
 struct MenuScreenContext {
-    ProviderManager* manager = nullptr;
+    ProviderCommands* manager = nullptr;
     MeterixPreferences* preferences = nullptr;
     AccountRegistry* accounts = nullptr;
     MenuBarNavigator* navigator = nullptr;
-    const Clock* clock = &Clock::system();
+    const Clock* clock = nullptr;
     // Ends the application (the quit command and its key).
     std::function<void()> quit;
     // The look and the language the screens follow: the composition root

@@ -63,11 +63,10 @@ class ProviderDetailModel {
         bool operator==(const Shape&) const = default;
     };
 
-    ProviderDetailModel(Inputs inputs, const Clock& clock = Clock::system());
+    ProviderDetailModel(Inputs inputs, const Clock& clock);
 
     Shape shape() const;
 
-    AIProviderType provider() const { return in_.provider; }
     // The reading with its countdowns as they stand now.
     const UsageSnapshot& snapshot() const { return snapshot_; }
     // The moments the screen's time texts count to or from.

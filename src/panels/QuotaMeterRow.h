@@ -43,7 +43,7 @@ class QuotaMeterRow : public QWidget {
     static Display display(const ModelQuotaItem& item, const QDateTime& now,
                            const QLocale& locale = QLocale::system());
 
-    QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item, const Clock& clock = Clock::system(),
+    QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item, const Clock& clock,
                   QWidget* parent = nullptr);
 
     const ModelQuotaItem& item() const { return item_; }

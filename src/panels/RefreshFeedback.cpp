@@ -1,7 +1,7 @@
 #include "panels/RefreshFeedback.h"
 
 #include "core/L10n.h"
-#include "refresh/ProviderManager.h"
+#include "refresh/ProviderCommands.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ RefreshFeedback::RefreshFeedback(const Clock& clock, std::function<void()> chang
     });
 }
 
-void RefreshFeedback::press(ProviderManager* manager, AIProviderType provider) {
+void RefreshFeedback::press(ProviderCommands* manager, AIProviderType provider) {
     if (!manager || state_ == State::reading) return;
     if (const auto wait = manager->readWait(provider)) {
         until_ = wait->until;

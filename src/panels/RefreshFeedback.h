@@ -14,7 +14,7 @@
 
 namespace meterix {
 
-class ProviderManager;
+class ProviderCommands;
 
 // What a refresh button says once pressed, where it was pressed: "Refreshing…"
 // until the fetch it started has ended; or, when the manager says nothing can
@@ -29,7 +29,7 @@ class RefreshFeedback : public QObject {
     RefreshFeedback(const Clock& clock, std::function<void()> changed, bool brief = false,
                     QObject* parent = nullptr);
 
-    void press(ProviderManager* manager, AIProviderType provider);
+    void press(ProviderCommands* manager, AIProviderType provider);
     std::optional<QString> caption() const;
     bool isReading() const { return state_ == State::reading; }
 

@@ -31,7 +31,6 @@ class SymbolLabel : public QWidget {
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
-    const Look& look() const { return look_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

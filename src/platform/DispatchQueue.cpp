@@ -40,7 +40,7 @@ class DispatchQueue::Thread final : public QThread {
 };
 
 DispatchQueue::DispatchQueue(const QString& label, Priority priority)
-    : label_(label), thread_(std::make_unique<Thread>(mutex_)) {
+    : thread_(std::make_unique<Thread>(mutex_)) {
     Q_ASSERT_X(QCoreApplication::instance(), "DispatchQueue", "needs a QCoreApplication");
     thread_->setObjectName(label);
     thread_->start(priority == Priority::utility ? QThread::LowPriority : QThread::InheritPriority);
@@ -48,7 +48,17 @@ DispatchQueue::DispatchQueue(const QString& label, Priority priority)
 }
 
 DispatchQueue::~DispatchQueue() {
-    stop();
+    {
+        std::lock_guard lock(mutex_);
+        if (thread_->context) {
+            // Queued behind every job already posted, so those still run.
+            QThread* thread = thread_.get();
+            QMetaObject::invokeMethod(
+                thread_->context, [thread] { thread->quit(); }, Qt::QueuedConnection);
+        }
+        stopped_ = true;
+    }
+    thread_->wait();
 }
 
 bool DispatchQueue::post(std::function<void()> job) {
@@ -89,21 +99,6 @@ bool DispatchQueue::sync(const std::function<void()>& job) {
     return completion->ran;
 }
 
-void DispatchQueue::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopped_) return;
-        if (thread_->context) {
-            // Queued behind every job already posted, so those still run.
-            QThread* thread = thread_.get();
-            QMetaObject::invokeMethod(
-                thread_->context, [thread] { thread->quit(); }, Qt::QueuedConnection);
-        }
-        stopped_ = true;
-    }
-    thread_->wait();
-}
-
 bool DispatchQueue::isCurrentThread() const {
     return QThread::currentThread() == thread_.get();
 }
@@ -111,10 +106,6 @@ bool DispatchQueue::isCurrentThread() const {
 QObject* DispatchQueue::context() const {
     std::lock_guard lock(mutex_);
     return thread_->context;
-}
-
-QThread* DispatchQueue::thread() const {
-    return thread_.get();
 }
 
 } // namespace meterix

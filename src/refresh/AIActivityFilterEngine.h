@@ -72,8 +72,7 @@ class AIActivityFilterEngine {
 
     // Burst windows are measured on clock's monotonic time, so a wall-clock
     // step neither ages events out early nor keeps them for ever.
-    explicit AIActivityFilterEngine(const AIActivityRuleRegistry& registry,
-                                    const Clock& clock = Clock::system());
+    AIActivityFilterEngine(const AIActivityRuleRegistry& registry, const Clock& clock);
     ~AIActivityFilterEngine();
     AIActivityFilterEngine(const AIActivityFilterEngine&) = delete;
     AIActivityFilterEngine& operator=(const AIActivityFilterEngine&) = delete;

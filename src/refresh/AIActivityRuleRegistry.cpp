@@ -6,11 +6,9 @@ namespace meterix {
 
 AIActivityRuleRegistry& AIActivityRuleRegistry::shared() {
     // Leaked on purpose: the watcher thread may still read it during exit.
-    static auto* registry = new AIActivityRuleRegistry();
+    static auto* registry = new AIActivityRuleRegistry(HostEnvironment::current());
     return *registry;
 }
-
-AIActivityRuleRegistry::AIActivityRuleRegistry() : AIActivityRuleRegistry(HostEnvironment::current()) {}
 
 AIActivityRuleRegistry::AIActivityRuleRegistry(const HostEnvironment& host,
                                                const QList<const ProviderDescriptor*>& providers) {

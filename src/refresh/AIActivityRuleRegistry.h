@@ -26,11 +26,8 @@ class AIActivityRuleRegistry {
     // The process-wide registry, created on first use and never destroyed.
     static AIActivityRuleRegistry& shared();
 
-    // The rules of the catalogue's providers that have one, in its order, on
-    // this user's home.
-    AIActivityRuleRegistry();
-    // The rules of the given providers for another home (tests lay one out in
-    // a temporary folder).
+    // The rules of the given providers that have one, in their order, on the
+    // host's home (the catalogue's on this user's home for the shared one).
     explicit AIActivityRuleRegistry(const HostEnvironment& host,
                                     const QList<const ProviderDescriptor*>& providers = ProviderCatalogue::all());
 

@@ -106,12 +106,11 @@ void InotifyFolderWatcher::startOnQueue(ChangeHandler handler) {
     stopOnQueue();
     changeHandler_ = std::move(handler);
 
-    const QString home = home_.isEmpty() ? homeFolder() : home_;
     const QList<ProviderFilterRule> rules = ruleRegistry_.allRules();
     watchedPathsMap_.clear();
     for (const ProviderFilterRule& rule : rules) {
         for (const QString& root : rule.relativeRootPaths) {
-            const QString path = root.startsWith(QLatin1Char('/')) ? root : joinPath(home, root);
+            const QString path = root.startsWith(QLatin1Char('/')) ? root : joinPath(home_, root);
             if (isDirectory(path)) watchedPathsMap_.append({path, rule.provider});
         }
     }
@@ -121,7 +120,7 @@ void InotifyFolderWatcher::startOnQueue(ChangeHandler handler) {
     // values are shown.
     qCInfo(logWatcher, "Monitoring %ld active paths", static_cast<long>(watchedPathsMap_.size()));
     for (const WatchedPath& entry : watchedPathsMap_)
-        qCDebug(logWatcher, "Watching %s for %s", qUtf8Printable(MeterixLog::privPath(entry.path, home)),
+        qCDebug(logWatcher, "Watching %s for %s", qUtf8Printable(MeterixLog::privPath(entry.path, home_)),
                 qUtf8Printable(rawValue(entry.provider)));
     if (watchedPathsMap_.isEmpty()) {
         qCInfo(logWatcher, "No candidate directory paths exist to watch");

@@ -45,10 +45,9 @@ class InotifyFolderWatcher {
     static constexpr std::chrono::milliseconds kStreamLatency{300};
     static constexpr std::chrono::milliseconds kCollectionInterval{600};
 
-    // home: the folder relative rule roots are taken from; empty means the
-    // user's home folder at each start.
-    InotifyFolderWatcher(DispatchQueue& queue, AIActivityRuleRegistry& ruleRegistry,
-                         const Clock& clock = Clock::system(), QString home = {});
+    // home: the folder relative rule roots are taken from.
+    InotifyFolderWatcher(DispatchQueue& queue, AIActivityRuleRegistry& ruleRegistry, const Clock& clock,
+                         QString home);
     ~InotifyFolderWatcher();
     InotifyFolderWatcher(const InotifyFolderWatcher&) = delete;
     InotifyFolderWatcher& operator=(const InotifyFolderWatcher&) = delete;

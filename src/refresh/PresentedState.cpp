@@ -87,7 +87,8 @@ bool PresentedState::masksEmails(const MeterixPreferences* preferences) {
     return !preferences || preferences->maskAccountEmails();
 }
 
-PresentedState PresentedState::of(const ProviderManager& manager, bool maskEmails) {
+PresentedState PresentedState::of(const ProviderCommands& commands, bool maskEmails) {
+    const ProviderManager& manager = commands.published();
     PresentedState s;
     const auto& snapshots = manager.snapshots();
     for (auto it = snapshots.constBegin(); it != snapshots.constEnd(); ++it)
@@ -100,8 +101,9 @@ PresentedState PresentedState::of(const ProviderManager& manager, bool maskEmail
     return s;
 }
 
-PresentedAccounts PresentedState::accountsOf(const ProviderManager& manager, AIProviderType provider,
+PresentedAccounts PresentedState::accountsOf(const ProviderCommands& commands, AIProviderType provider,
                                              bool maskEmails) {
+    const ProviderManager& manager = commands.published();
     PresentedAccounts a;
     const QList<ResolvedAccount> found = manager.accounts(provider);
     if (found.isEmpty()) return a;
@@ -119,12 +121,12 @@ PresentedAccounts PresentedState::accountsOf(const ProviderManager& manager, AIP
     return a;
 }
 
-void PresentedState::observe(ProviderManager& manager, const MeterixPreferences* preferences, QObject* receiver,
+void PresentedState::observe(const ProviderCommands& manager, const MeterixPreferences* preferences, QObject* receiver,
                              std::function<void(PresentedState)> apply, Delivery delivery) {
     // A change of a field this state does not carry (an account's own reading,
     // the detected tools) is no change of what the observer shows.
     auto shown = std::make_shared<std::optional<PresentedState>>();
-    ProviderManager* source = &manager;
+    const ProviderCommands* source = &manager;
     observeChanges(manager, preferences, receiver, [source, preferences, shown, apply = std::move(apply)] {
         PresentedState next = PresentedState::of(*source, masksEmails(preferences));
         if (*shown == next) return;
@@ -133,9 +135,10 @@ void PresentedState::observe(ProviderManager& manager, const MeterixPreferences*
     }, delivery);
 }
 
-void PresentedState::observeChanges(ProviderManager& manager, const MeterixPreferences* preferences,
+void PresentedState::observeChanges(const ProviderCommands& commands, const MeterixPreferences* preferences,
                                     QObject* receiver, std::function<void()> react, Delivery delivery) {
-    QPointer<ProviderManager> source(&manager);
+    const ProviderManager& manager = commands.published();
+    QPointer<const ProviderManager> source(&manager);
     auto follow = [source, react = std::move(react)] {
         if (source) react();
     };

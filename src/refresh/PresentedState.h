@@ -18,7 +18,7 @@ namespace meterix {
 
 class AccountRegistry;
 class MeterixPreferences;
-class ProviderManager;
+class ProviderCommands;
 
 // The accounts of one provider as its screen shows them.
 struct PresentedAccounts {
@@ -43,10 +43,10 @@ struct PresentedState {
     QSet<AIProviderType> appRunningProviders;       // a desktop app of theirs is open
     bool isRefreshing = false;
 
-    static PresentedState of(const ProviderManager& manager, bool maskEmails);
+    static PresentedState of(const ProviderCommands& manager, bool maskEmails);
     // One provider's accounts, as its screen shows them (only that screen reads
     // them: they are not part of every published state).
-    static PresentedAccounts accountsOf(const ProviderManager& manager, AIProviderType provider, bool maskEmails);
+    static PresentedAccounts accountsOf(const ProviderCommands& manager, AIProviderType provider, bool maskEmails);
     // The masking setting, on without settings.
     static bool masksEmails(const MeterixPreferences* preferences);
     bool operator==(const PresentedState&) const = default;
@@ -57,14 +57,14 @@ struct PresentedState {
     // The one way a view observes the manager: hands the state to apply after
     // every published change of the manager or of the masking setting that
     // changes what is shown, for as long as receiver lives.
-    static void observe(ProviderManager& manager, const MeterixPreferences* preferences, QObject* receiver,
+    static void observe(const ProviderCommands& manager, const MeterixPreferences* preferences, QObject* receiver,
                         std::function<void(PresentedState)> apply, Delivery delivery = Delivery::coalesced);
     // The same for another part of the manager's published state that a view
     // shows (one provider's accounts, the tools detected): shownNow tells what
     // the view would show now; apply runs when that differs from what it
     // showed, starting from what it shows when it begins to observe.
     template <typename Shown>
-    static void observeShown(ProviderManager& manager, const MeterixPreferences* preferences, QObject* receiver,
+    static void observeShown(const ProviderCommands& manager, const MeterixPreferences* preferences, QObject* receiver,
                              std::function<Shown()> shownNow, std::function<void(const Shown&)> apply,
                              Delivery delivery = Delivery::coalesced) {
         auto shown = std::make_shared<Shown>(shownNow());
@@ -84,7 +84,7 @@ struct PresentedState {
 private:
     // Runs react after every published change of the manager or of the
     // masking setting, while both the manager and receiver live.
-    static void observeChanges(ProviderManager& manager, const MeterixPreferences* preferences, QObject* receiver,
+    static void observeChanges(const ProviderCommands& manager, const MeterixPreferences* preferences, QObject* receiver,
                                std::function<void()> react, Delivery delivery);
 };
 

@@ -35,7 +35,7 @@ std::function<void()> countdown(int count, std::function<void()> then) {
 
 // The parts are built on the required services: they are checked first.
 ProviderManager::Dependencies checked(ProviderManager::Dependencies d) {
-    Q_ASSERT(d.accountRegistry && d.usageStore && d.preferences && d.clock);
+    Q_ASSERT(d.accountRegistry && d.usageStore && d.preferences && d.clock && !d.home.isEmpty());
     return d;
 }
 
@@ -47,11 +47,10 @@ ProviderManager::ProviderManager(Dependencies dependencies, bool startMonitoring
       presence_(*deps_.accountRegistry, deps_.runningApplications, schedule_,
                 {[this](AIProviderType p) { refreshOnDemand({p}, RefreshTrigger::activity); },
                  [this](AIProviderType p) { refreshRepresentative(p); }, [this] { Q_EMIT changed(); }}),
-      filer_(*deps_.accountRegistry, *deps_.usageStore, *deps_.clock, presence_, [this] { Q_EMIT changed(); }),
+      filer_(*deps_.accountRegistry, *deps_.usageStore, *deps_.clock, presence_,
+             [this] { Q_EMIT changed(); }),
       fetches_(deps_.poolThreads, deps_.poolThreadExpiry,
                [this](AIProviderType p) { refreshProviderImpl(p, false, true, {}); }) {
-    if (deps_.home.isEmpty()) deps_.home = homeFolder();
-
     for (const auto& adapter : deps_.adapters)
         registerAdapter(adapter);
 

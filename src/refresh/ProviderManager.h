@@ -6,6 +6,7 @@
 #include "refresh/ActivityPresence.h"
 #include "refresh/ActivitySignal.h"
 #include "refresh/FetchRunner.h"
+#include "refresh/ProviderCommands.h"
 #include "refresh/RefreshSchedule.h"
 #include "refresh/SnapshotFiler.h"
 #include "core/TimerSource.h"
@@ -43,13 +44,11 @@ struct ResolvedAccount;
 // runs the fetches on its pool and holds their waiters, SnapshotFiler files
 // the readings and keeps the shown ones, ActivityPresence knows who is at
 // work; the manager carries the commands and ties the parts together.
-class ProviderManager : public QObject {
+class ProviderManager : public QObject, public ProviderCommands {
     Q_OBJECT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
 
   public:
-    enum class RefreshTrigger { userAction, activity };
-    using Done = std::function<void()>;
     using Adapters = QList<std::shared_ptr<AIProviderAdapter>>;
 
     struct Dependencies {
@@ -64,11 +63,11 @@ class ProviderManager : public QObject {
         // for want of the slot is refreshed again as soon as the slot frees.
         ProbeGate* probeGate = nullptr;
         PowerMonitor* powerMonitor = nullptr;
-        const Clock* clock = &Clock::system();
+        const Clock* clock = nullptr;  // required
         TimerSource* timers = nullptr; // a QtTimerSource of our own when absent
         std::function<bool()> isLidClosed;
         std::function<bool()> isDocked;
-        QString home; // the user's home when empty
+        QString home; // required: the user's home
         int poolThreads = 16;
         // How long an adapter thread waits idle for the next fetch before it ends.
         std::chrono::milliseconds poolThreadExpiry{5000};
@@ -91,20 +90,20 @@ class ProviderManager : public QObject {
     }
     const QSet<RunningKey>& runningAccounts() const { return presence_.runningAccounts(); }
     const QSet<RunningKey>& runningAppAccounts() const { return presence_.runningAppAccounts(); }
-    const QList<AIProviderType>& activeProviders() const { return activeProviders_; }
-    const QSet<AIProviderType>& detectedProviders() const { return detectedProviders_; }
+    const QList<AIProviderType>& activeProviders() const override { return activeProviders_; }
+    const QSet<AIProviderType>& detectedProviders() const override { return detectedProviders_; }
     const QSet<AIProviderType>& activeInUseProviders() const { return presence_.inUseProviders(); }
     bool isRefreshing() const { return runningRefreshAlls_ > 0; }
 
     // MARK: commands (GUI thread; `done` runs when the work has finished)
-    void refreshAll(bool forceSync, Done done = {});
+    void refreshAll(bool forceSync, Done done = {}) override;
     void refreshProvider(AIProviderType provider, bool forceSync, Done done = {});
-    void refreshOnDemand(const QList<AIProviderType>& providers, RefreshTrigger trigger, Done done = {});
-    void toggleProvider(AIProviderType provider);
+    void refreshOnDemand(const QList<AIProviderType>& providers, RefreshTrigger trigger, Done done = {}) override;
+    void toggleProvider(AIProviderType provider) override;
     // The bar opened the provider's card: its reading is fetched now, past the
     // cooldowns, even when the card was open already.
     void providerSelected(AIProviderType provider);
-    void rescanAccounts(Done done = {});
+    void rescanAccounts(Done done = {}) override;
 
     // Stops timers, the watcher and new fetches, and waits up to timeoutMs for
     // fetches in flight. Called when the app quits. False when some fetch was
@@ -116,21 +115,11 @@ class ProviderManager : public QObject {
     std::optional<UsageSnapshot> snapshot(AIProviderType provider, const QString& accountID) const;
     std::optional<UsageSnapshot> bestKnownSnapshot(AIProviderType provider, const QString& accountID) const;
     std::optional<ResolvedAccount> displayedAccount(AIProviderType provider) const;
-    // Why a refresh of the provider asked for now would not read anything anew,
-    // and from when it would: its last fetch's cooldown, or the floor of its
-    // command-line probe. Nothing when it can read now, or reads already.
-    struct ReadWait {
-        enum class Why { cooldown, probeFloor };
-        Why why = Why::cooldown;
-        QDateTime until;
-        bool operator==(const ReadWait&) const = default;
-    };
-    std::optional<ReadWait> readWait(AIProviderType provider) const;
-    // The refresh buttons' command: reads the provider anew unless readWait
-    // says it cannot yet; then nothing starts and done runs at once.
-    void refreshByUser(AIProviderType provider, Done done = {});
+    std::optional<ReadWait> readWait(AIProviderType provider) const override;
+    void refreshByUser(AIProviderType provider, Done done = {}) override;
     bool isAccountRunning(AIProviderType provider, const QString& accountID) const;
-    bool isProviderDetected(AIProviderType provider) const;
+    bool isProviderDetected(AIProviderType provider) const override;
+    const ProviderManager& published() const override { return *this; }
     // It has written activity in the last few seconds.
     bool isProviderInUse(AIProviderType provider) const { return activeInUseProviders().contains(provider); }
     bool isAppRunning(AIProviderType provider) const;

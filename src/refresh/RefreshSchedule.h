@@ -35,7 +35,6 @@ class RefreshSchedule : public QObject {
                     std::function<bool()> isDocked);
     ~RefreshSchedule() override;
 
-    const UsageCollectionPolicy& policy() const { return policy_; }
     bool allowsCollection() const { return policy_.allowsCollection(); }
 
     // An unforced fetch of the provider is turned away this soon after the last.

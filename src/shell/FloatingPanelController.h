@@ -48,8 +48,8 @@ public:
     // Builds the window at its initial frame; the controller keeps it for good.
     using PanelFactory = std::function<std::unique_ptr<FloatingPanelSurface>(const QRectF& initialFrame)>;
 
-    FloatingPanelController(ScreenPlacementEngine& screens, MeterixPreferences& preferences, TimerSource& timers,
-                            const Clock& clock = Clock::system(), QObject* parent = nullptr);
+    FloatingPanelController(ScreenPlacementEngine& screens, MeterixPreferences& preferences,
+                            TimerSource& timers, const Clock& clock, QObject* parent = nullptr);
     ~FloatingPanelController() override;
 
     void setPanelFactory(PanelFactory factory) { panelFactory_ = std::move(factory); }

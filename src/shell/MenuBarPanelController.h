@@ -59,8 +59,8 @@ class MenuBarPanelController : public QObject {
     static constexpr double trayRaceSeconds = 0.3;
     static QSizeF initialContentSize() { return QSizeF(372, 320); }
 
-    MenuBarPanelController(ScreenPlacementEngine& placement, TimerSource& timers,
-                           const Clock& clock = Clock::system(), QObject* parent = nullptr);
+    MenuBarPanelController(ScreenPlacementEngine& placement, TimerSource& timers, const Clock& clock,
+                           QObject* parent = nullptr);
     ~MenuBarPanelController() override;
 
     void setPanelFactory(PanelFactory factory) { panelFactory_ = std::move(factory); }

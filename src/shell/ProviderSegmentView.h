@@ -34,26 +34,26 @@ class ProviderSegmentView : public PressableButton {
 public:
     // appearance: its look's changes recolour the digits, and reduced motion
     // stills its sweeps.
-    ProviderSegmentView(const UsageSnapshot& snapshot, Appearance& appearance, const Clock& clock = Clock::system(),
-                        QWidget* parent = nullptr);
-    ~ProviderSegmentView() override;
+  ProviderSegmentView(const UsageSnapshot& snapshot, Appearance& appearance, const Clock& clock,
+                      QWidget* parent = nullptr);
+  ~ProviderSegmentView() override;
 
-    // The label's box (66 x 24) and the room around it for the halo and shadow.
-    static constexpr double labelWidth = 66;
-    static constexpr double labelHeight = 24;
-    static constexpr double margin = 6;
-    static constexpr double ringCell = 20;
-    static constexpr double percentWidth = 33;
-    static constexpr double spacing = 4;
-    // How much room a segment takes, for a bar that must fit a narrow screen:
-    // the full label; snug, the label cut to its ring and figure; ringOnly, the
-    // ring alone on its plate, the figure left to the tooltip and the
-    // accessible value. The bar takes the first form that fits its screen.
-    enum class Form { full, snug, ringOnly };
-    static constexpr double snugLabelWidth = ringCell + spacing + percentWidth;
-    static constexpr double compactLabelWidth = 28;
-    static constexpr double labelWidthFor(Form form) {
-        return form == Form::full ? labelWidth : form == Form::snug ? snugLabelWidth : compactLabelWidth;
+  // The label's box (66 x 24) and the room around it for the halo and shadow.
+  static constexpr double labelWidth = 66;
+  static constexpr double labelHeight = 24;
+  static constexpr double margin = 6;
+  static constexpr double ringCell = 20;
+  static constexpr double percentWidth = 33;
+  static constexpr double spacing = 4;
+  // How much room a segment takes, for a bar that must fit a narrow screen:
+  // the full label; snug, the label cut to its ring and figure; ringOnly, the
+  // ring alone on its plate, the figure left to the tooltip and the
+  // accessible value. The bar takes the first form that fits its screen.
+  enum class Form { full, snug, ringOnly };
+  static constexpr double snugLabelWidth = ringCell + spacing + percentWidth;
+  static constexpr double compactLabelWidth = 28;
+  static constexpr double labelWidthFor(Form form) {
+      return form == Form::full ? labelWidth : form == Form::snug ? snugLabelWidth : compactLabelWidth;
     }
 
     const UsageSnapshot& snapshot() const { return snapshot_; }

@@ -139,7 +139,6 @@ TEST(AccountFileReader, ProfileDirectoriesMatchSeparatorsAndSort) {
     const QStringList expected{root + QStringLiteral("/.claude"), root + QStringLiteral("/.claude-work"),
                                root + QStringLiteral("/.claude.old"), root + QStringLiteral("/.claude_2")};
     EXPECT_EQ(AccountFileReader::profileDirectories(root, QStringLiteral(".claude")), expected);
-    EXPECT_EQ(AccountFileReader::siblingProfileDirectories(QStringLiteral(".claude"), root), expected);
     // A path that is not a listable folder gives nothing.
     EXPECT_TRUE(
         AccountFileReader::profileDirectories(root + QStringLiteral("/.claude.json"), QStringLiteral(".c"))

@@ -1,5 +1,6 @@
 #include "accounts/AccountSQLiteReader.h"
 
+#include "support/FakeClock.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <optional>
 
 using namespace meterix;
+using meterix::test::FakeClock;
 using meterix::test::TempHome;
 
 namespace {
@@ -45,14 +47,17 @@ const char* kLongTable = "CREATE TABLE ItemTable (key TEXT, value BLOB);"
 } // namespace
 
 TEST(AccountSQLiteReader, ReadsTextValuesOfRequestedKeysThroughAnEncodedUri) {
+    const FakeClock clock;
     TempHome home;
     home.mkdir(QStringLiteral("User Data/globalStorage"));
     const QString path = home.file(QStringLiteral("User Data/globalStorage/state #1?.vscdb"));
     makeDatabase(path, kItems);
     const auto values = AccountSQLiteReader::itemTableValues(
-        path, {QStringLiteral("cursorAuth/cachedEmail"), QStringLiteral("plan"), QStringLiteral("missing"),
-               QStringLiteral("nullValue"), QStringLiteral("blob"), QStringLiteral("number"),
-               QStringLiteral("badUtf8")});
+        path,
+        {QStringLiteral("cursorAuth/cachedEmail"), QStringLiteral("plan"), QStringLiteral("missing"),
+         QStringLiteral("nullValue"), QStringLiteral("blob"), QStringLiteral("number"),
+         QStringLiteral("badUtf8")},
+        clock);
     EXPECT_EQ(values.value(QStringLiteral("cursorAuth/cachedEmail")), QStringLiteral("kim@example.com"));
     EXPECT_EQ(values.value(QStringLiteral("plan")), QStringLiteral("pro"));
     EXPECT_FALSE(values.contains(QStringLiteral("missing")));
@@ -70,38 +75,42 @@ TEST(AccountSQLiteReader, UriPercentEncodesWhatAUrlPathCannotHold) {
 }
 
 TEST(AccountSQLiteReader, BadDatabasesGiveNothing) {
+    const FakeClock clock;
     TempHome home;
     const QStringList keys{QStringLiteral("plan")};
-    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(home.file(QStringLiteral("none.db")), keys).isEmpty());
+    EXPECT_TRUE(
+        AccountSQLiteReader::itemTableValues(home.file(QStringLiteral("none.db")), keys, clock).isEmpty());
     const QString good = home.file(QStringLiteral("good.db"));
     makeDatabase(good, kItems);
-    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(good, {}).isEmpty());
+    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(good, {}, clock).isEmpty());
     const QString noTable = home.file(QStringLiteral("other.db"));
     makeDatabase(noTable,
                  "CREATE TABLE Other (key TEXT, value TEXT); INSERT INTO Other VALUES ('plan','x');");
-    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(noTable, keys).isEmpty());
+    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(noTable, keys, clock).isEmpty());
     EXPECT_TRUE(AccountSQLiteReader::itemTableValues(
-                    home.write(QStringLiteral("garbage.db"), QByteArray(4096, 'x')), keys)
+                    home.write(QStringLiteral("garbage.db"), QByteArray(4096, 'x')), keys, clock)
                     .isEmpty());
     // A real header followed by garbage pages.
     QFile f(good);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray header = f.read(100);
     EXPECT_TRUE(AccountSQLiteReader::itemTableValues(
-                    home.write(QStringLiteral("corrupt.db"), header + QByteArray(8192, '\xA5')), keys)
+                    home.write(QStringLiteral("corrupt.db"), header + QByteArray(8192, '\xA5')), keys, clock)
+                    .isEmpty());
+    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(home.makeFifo(QStringLiteral("fifo.db")), keys, clock)
                     .isEmpty());
     EXPECT_TRUE(
-        AccountSQLiteReader::itemTableValues(home.makeFifo(QStringLiteral("fifo.db")), keys).isEmpty());
-    EXPECT_TRUE(AccountSQLiteReader::itemTableValues(home.mkdir(QStringLiteral("dir.db")), keys).isEmpty());
+        AccountSQLiteReader::itemTableValues(home.mkdir(QStringLiteral("dir.db")), keys, clock).isEmpty());
 }
 
 TEST(AccountSQLiteReader, NeverWritesTheDatabase) {
+    const FakeClock clock;
     TempHome home;
     const QString path = home.file(QStringLiteral("state.vscdb"));
     makeDatabase(path, kItems);
     const qint64 before = TempHome::modifiedNs(path);
     const qint64 size = QFileInfo(path).size();
-    AccountSQLiteReader::itemTableValues(path, {QStringLiteral("plan")});
+    AccountSQLiteReader::itemTableValues(path, {QStringLiteral("plan")}, clock);
     EXPECT_EQ(TempHome::modifiedNs(path), before);
     EXPECT_EQ(QFileInfo(path).size(), size);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));

@@ -8,7 +8,8 @@
 # - a vendor's room never includes another vendor's;
 # - the non-GUI library never reaches for QtGui or QtWidgets, nor links them;
 # - shell, panels and companion reach each other only through hooks the app
-#   connects (the card slot and the cat's band take factories).
+#   connects (the card slot and the cat's band take factories);
+# - the views hold the provider manager as ProviderCommands, never include it.
 # src/ is a public include folder of every library, so a header of another layer
 # is just as reachable as <shell/X.h> or "../shell/X.h" as it is as "shell/X.h":
 # every spelling the compiler takes counts.
@@ -76,3 +77,6 @@ forbid(platform/ui "(design|shell|panels|companion|app)/" "reaches above its lay
 forbid(shell "(panels|companion|app)/" "reaches above its layer")
 forbid(companion "(shell|panels|app)/" "reaches above its layer")
 forbid(panels "(shell|companion|app)/" "reaches above its layer")
+foreach(folder shell panels companion)
+  forbid(${folder} "refresh/ProviderManager\\.h" "holds the manager itself instead of ProviderCommands")
+endforeach()

@@ -6,6 +6,7 @@
 #include "companion/CatOverlay.h"
 #include "companion/CatRandomSource.h"
 #include "design/FeedbackSink.h"
+#include "core/SoundSwitch.h"
 #include "design/SoundEffectsEngine.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,11 @@ class FeedbackRecorder {
     explicit FeedbackRecorder(bool soundOn) : sink(std::make_shared<RecordingSink>()) {
         previous_ = SoundEffectsEngine::shared().setSink(sink);
         wasOn_ = SoundEffectsEngine::shared().isSoundEnabled();
-        SoundEffectsEngine::shared().setSoundEnabled(soundOn);
+        soundSwitch().store(soundOn);
     }
     ~FeedbackRecorder() {
         SoundEffectsEngine::shared().setSink(previous_);
-        SoundEffectsEngine::shared().setSoundEnabled(wasOn_);
+        soundSwitch().store(wasOn_);
     }
     std::shared_ptr<RecordingSink> sink;
 

@@ -131,7 +131,7 @@ TEST_F(CatOverlayTest, UpdatesCountOnlyWhileCarryingAndFramesWhileShown) {
 
 TEST_F(CatOverlayTest, ADropSpringsBackAndHidesWithItsCompletionOnceAfter034Seconds) {
     for (bool soundOn : {true, false}) {
-        SoundEffectsEngine::shared().setSoundEnabled(soundOn);
+        soundSwitch().store(soundOn);
         feedback.sink->sounds.clear();
         int completions = 0;
         // Idle: the completion runs at once.

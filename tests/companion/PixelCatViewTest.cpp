@@ -1,5 +1,6 @@
 #include "companion/PixelCatView.h"
 #include "companion/CatAnimatedValue.h"
+#include "companion/CatGesture.h"
 #include "companion/PixelCatLoops.h"
 #include "companion/PixelCatOverlayController.h"
 #include "companion/PixelCatOverlayWindow.h"
@@ -160,9 +161,9 @@ TEST_F(CatViewTest, TheCatStandsInTheBandAboveTheCapsuleInEachCoat) {
     PixelCatView* cat = catOf(*bar);
     ASSERT_NE(cat, nullptr);
     const QRectF capsule = bar->capsuleRect();
-    EXPECT_EQ(cat->geometry().topLeft(), QPoint(int(capsule.left()), int(capsule.top()) - 40));
+    const QRectF perched = cat->catFrameRect().translated(cat->pos()); // above the top edge, feet on the glass
+    EXPECT_TRUE(perched.center().y() < capsule.top() && perched.bottom() > capsule.top()) << perched.bottom();
     EXPECT_NEAR(cat->width(), capsule.width(), 1);
-    EXPECT_EQ(cat->height(), 50);
     QList<QImage> grabs;
     for (PixelCatBreed breed : allPixelCatBreeds()) {
         prefs.setPixelCatBreed(breed);
@@ -315,18 +316,16 @@ TEST_F(CatViewTest, TheHeadLeadsTheWayTheCatFaces) {
         }
 }
 
-TEST_F(CatViewTest, BoundsFollowTheBarWidthWithAnEightyPointFloor) {
-    struct Row {
-        double capsuleWidth;
-        double maxX;
-    };
+// Walking to and fro over bars of every width, the cat turns at the ends of
+// its range: it walks from near one end to near the other and never out of
+// its layer, which is 80 wide at least.
+TEST_F(CatViewTest, TheWalkSpansTheBarWithAnEightyPointFloor) {
     auto bar = makeBar();
     PixelCatView* cat = catOf(*bar);
     ASSERT_NE(cat, nullptr);
     bar->show();
-    for (const Row& r : {Row{180, 146.4}, Row{80, 46.4}, Row{50, 46.4}, Row{240.5, 206.9}}) {
-        cat->placeOver(QRectF(20, 40, r.capsuleWidth, 34));
-        // Walking to and fro, it turns at the ends of its range.
+    for (const double capsuleWidth : {180.0, 80.0, 50.0, 240.5}) {
+        cat->placeOver(QRectF(20, 40, capsuleWidth, 34));
         PixelCatEngine& e = engineOf(cat);
         e.setAction(CatAction::walking);
         random.rolls = std::deque<int>(80, 0); // walking on at every end
@@ -337,8 +336,14 @@ TEST_F(CatViewTest, BoundsFollowTheBarWidthWithAnEightyPointFloor) {
             highest = std::max(highest, e.positionX());
         }
         random.rolls.clear();
-        EXPECT_EQ(lowest, 12) << r.capsuleWidth;
-        EXPECT_NEAR(highest, std::round(std::max(r.capsuleWidth, 80.0)) - 33.6, 0.5) << r.capsuleWidth;
+        const double layer = std::max(capsuleWidth, 80.0);
+        EXPECT_NEAR(cat->width(), layer, 1) << capsuleWidth;
+        const double frame = cat->catFrameRect().width();
+        // From near one end to near the other, the frame always inside.
+        EXPECT_GE(lowest, 0) << capsuleWidth;
+        EXPECT_LT(lowest, frame / 2) << capsuleWidth;
+        EXPECT_LE(highest + frame, layer + 1) << capsuleWidth;
+        EXPECT_GT(highest + frame, layer - frame / 2) << capsuleWidth;
     }
 }
 
@@ -476,25 +481,21 @@ TEST_F(CatViewTest, TheSettingAddsAndRemovesTheCatAndItsBandAtOnce) {
     ASSERT_TRUE(cat);
     EXPECT_TRUE(
         test::waitUntil([&] { return loopsOf(*cat).isRunning(); })); // once the window is exposed
-    EXPECT_DOUBLE_EQ(bar->contentSize().height(), 94);
+    const double withCat = bar->contentSize().height();
     EXPECT_FALSE(bar->solidRegion().intersected(cat->paintedRegion().translated(cat->pos())).isEmpty());
-    // The running frame timer may already have stepped once on a slow machine:
-    // count from wherever the cat stands now.
     const double start = engineOf(cat).positionX();
-    for (int i = 0; i < 5; ++i)
-        engineOf(cat).tickFrame();
-    EXPECT_EQ(engineOf(cat).positionX(), start + 15);
+    engineOf(cat).tickFrame();
+    EXPECT_NE(engineOf(cat).positionX(), start); // it walks
 
     prefs.setPixelCatEnabled(false);
     EXPECT_TRUE(cat.isNull()); // its engine and both timers went with it
-    EXPECT_DOUBLE_EQ(bar->contentSize().height(), 74);
-    EXPECT_LT(bar->solidRegion().boundingRect().top(), 21);
-    EXPECT_GE(bar->solidRegion().boundingRect().top(), 20);
+    EXPECT_LT(bar->contentSize().height(), withCat);
+    // The window is cut to the capsule alone.
+    EXPECT_EQ(bar->solidRegion().boundingRect().top(), int(std::floor(bar->capsuleRect().top())));
 
     prefs.setPixelCatEnabled(true);
     ASSERT_NE(catOf(*bar), nullptr);
-    EXPECT_EQ(engineOf(catOf(*bar)).positionX(), 60); // a fresh cat
-    EXPECT_DOUBLE_EQ(bar->contentSize().height(), 94);
+    EXPECT_DOUBLE_EQ(bar->contentSize().height(), withCat);
 }
 
 // Whatever the bar's width, each change of the cat (a walking step, a hop with

@@ -24,7 +24,7 @@ TEST(JsonStoreFileTest, WritesMakeTheFolderAndReadBack) {
     EXPECT_EQ(store.load(), std::nullopt);
     const QJsonObject object{{QStringLiteral("z"), 1}, {QStringLiteral("a"), QStringLiteral("한글")}};
     ASSERT_TRUE(store.write(object, kNow));
-    EXPECT_EQ(JsonStoreFile(store.path()).load(), object);
+    EXPECT_EQ(JsonStoreFile(home.file(QStringLiteral("a/b/store.json"))).load(), object);
     // A missing file is not unreadable: nothing was set aside.
     EXPECT_EQ(QDir(home.file(QStringLiteral("a/b"))).entryList(QDir::Files), QStringList{QStringLiteral("store.json")});
 }

@@ -186,7 +186,7 @@ TEST(UsageSnapshot, PlaceholdersHaveNoFigures) {
     EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::notConfigured);
     EXPECT_EQ(s.capturedAt, s.lastUpdated);
     const UsageSnapshot u =
-        UsageSnapshot::unavailable(AIProviderType::kimi, UsageUnavailableReason::authenticationFailed,
+        UsageSnapshot::unavailable(AIProviderType::kimi, UsageUnavailableReason::authenticationFailed, kNow,
                                    QStringLiteral("e"), std::nullopt, QStringLiteral("id"));
     EXPECT_EQ(u.unavailableReason, UsageUnavailableReason::authenticationFailed);
     EXPECT_EQ(u.accountEmail, QStringLiteral("e"));

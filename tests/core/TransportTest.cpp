@@ -1,6 +1,7 @@
 #include "core/AIProviderAdapter.h"
 #include "core/CurlTransport.h"
 #include "core/UsageTransport.h"
+#include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 
 #include <QDir>
@@ -225,8 +226,9 @@ class SingleReadingAdapter : public AIProviderAdapter {
     UsageSnapshot fetchUsage(bool forceSync) override {
         calls.push_back(forceSync);
         if (fail) throw std::runtime_error("unreadable");
-        return UsageSnapshot::simulatedFallback(type());
+        return UsageSnapshot::simulatedFallback(type(), clock.now());
     }
+    test::FakeClock clock;
 };
 
 } // namespace

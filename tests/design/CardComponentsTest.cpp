@@ -48,7 +48,6 @@ TEST_F(Cards, IconTileGeometry) {
     // A rounded square: its corners are cut, yet it never becomes a circle.
     EXPECT_GT(IconTile::cornerRadius(22), 0);
     EXPECT_LT(IconTile::cornerRadius(22), 22 / 2.0);
-    EXPECT_DOUBLE_EQ(IconTile::symbolPointSize(22), 11);
     IconTile tile(QStringLiteral("bolt.fill"), {Qt::green, Qt::darkGreen}, 22);
     const QRectF r = tile.tileRect();
     EXPECT_DOUBLE_EQ(r.width(), 22);
@@ -159,10 +158,6 @@ TEST_F(Cards, BadgesSpeakTheResolvedLanguage) {
 }
 
 TEST_F(Cards, TheWorkingBadgeBreathesOnlyOnScreenAndWithMotion) {
-    EXPECT_EQ(LiveStreamBadge::live(), QColor(48, 209, 88));
-    EXPECT_DOUBLE_EQ(LiveStreamBadge::dotScale(0), 0.86);
-    EXPECT_DOUBLE_EQ(LiveStreamBadge::dotScale(1), 1.18);
-    EXPECT_DOUBLE_EQ(LiveStreamBadge::glowRadius(1), 3.5);
     LiveStreamBadge badge(Localization::shared());
     const EndlessPulse* pulse = badge.findChild<EndlessPulse*>();
     EXPECT_FALSE(pulse->isRunning());

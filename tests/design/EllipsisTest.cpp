@@ -34,7 +34,6 @@ TEST(Ellipsis, EveryAppFontDrawsItOnTheBaseline) {
     } fonts[] = {
         {"rounded regular", MeterixFont::rounded(11.5, QFont::Medium)},
         {"rounded bold", MeterixFont::rounded(11.5, QFont::Bold)},
-        {"system", MeterixFont::system(12, QFont::Normal)},
         {"serif", MeterixFont::serif(12, QFont::Normal)},
         {"section header", MeterixFont::sectionHeaderStyle()},
     };

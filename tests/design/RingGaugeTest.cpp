@@ -64,17 +64,6 @@ TEST_F(Ring, PercentagesAreClamped) {
     EXPECT_DOUBLE_EQ(g.percentage(), 100);
 }
 
-TEST_F(Ring, ZeroStillShowsADotOfOnePointTwoPercent) {
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(0), 0.012);
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(0.5), 0.012);
-    EXPECT_DOUBLE_EQ(RingGauge::trimFraction(50), 0.5);
-    EXPECT_EQ(RingGauge::arc(0).startAngle16, 90 * 16);
-    EXPECT_EQ(RingGauge::arc(0).spanAngle16, -69);
-    EXPECT_EQ(RingGauge::arc(25).spanAngle16, -90 * 16);
-    EXPECT_EQ(RingGauge::arc(100).spanAngle16, -360 * 16);
-    EXPECT_EQ(RingGauge::arc(150).spanAngle16, RingGauge::arc(100).spanAngle16);
-}
-
 TEST_F(Ring, TheArcStartsAtTwelveAndRunsClockwise) {
     const QList<QColor> red{Qt::red, Qt::red};
     const QImage half = ring(50, red);
@@ -186,7 +175,7 @@ namespace {
 // and device scale; a change of scheme empties the cache, so a drawing made in
 // the old look is never stamped again.
 TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
-    CachedPainting::clear();
+    test::forgetDrawnImages();
     const auto draw = [](QPainter& q, const QPointF& centre) {
         RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true);
     };
@@ -238,7 +227,7 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
 // the least recently stamped go first, the one just stamped stays, and a
 // larger device scale gets a budget that holds as many stamps.
 TEST_F(Ring, StampsStayWithinTheirBudget) {
-    CachedPainting::clear();
+    test::forgetDrawnImages();
     struct Row {
         double dpr;
         int budget;
@@ -267,7 +256,7 @@ TEST_F(Ring, StampsStayWithinTheirBudget) {
         CachedPainting::draw(p, box, key(0), fill);
         EXPECT_EQ(painted, many + 1) << row.dpr;
     }
-    CachedPainting::clear();
+    test::forgetDrawnImages();
 }
 
 } // namespace

@@ -30,7 +30,6 @@ TEST(RollingDigits, TheSuffixFollowsTheNumberOnItsBaseline) {
     EXPECT_TRUE(l.hasSuffix);
     EXPECT_DOUBLE_EQ(l.suffixX, 3 * l.cellWidth);
     EXPECT_DOUBLE_EQ(l.width, 3 * l.cellWidth + QFontMetricsF(kSuffix).horizontalAdvance(QStringLiteral("%")));
-    EXPECT_DOUBLE_EQ(RollingDigitsView::suffixOpacity, 0.55);
 }
 
 TEST(RollingDigits, DigitsHaveEqualCellsSoTheWidthDoesNotWobble) {

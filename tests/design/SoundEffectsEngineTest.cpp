@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         sink = std::make_shared<RecordingSink>();
         previous = SoundEffectsEngine::shared().setSink(sink);
-        SoundEffectsEngine::shared().setSoundEnabled(true);
+        soundSwitch().store(true);
     }
     void TearDown() override {
         SoundEffectsEngine::shared().setSink(previous);
@@ -59,7 +59,7 @@ TEST_F(SoundEngine, EachOperationReachesTheSinkWhileSoundIsOn) {
 }
 
 TEST_F(SoundEngine, NothingAtAllWhileSoundIsOff) {
-    engine().setSoundEnabled(false);
+    soundSwitch().store(false);
     engine().playSnapSound();
     engine().playCelebrationSound();
     EXPECT_TRUE(sink->sounds.empty());
@@ -75,8 +75,6 @@ TEST_F(SoundEngine, TheSwitchIsTheOneThePreferencesWrite) {
     EXPECT_TRUE(sink->sounds.empty());
     prefs.setSoundEnabled(true);
     EXPECT_TRUE(engine().isSoundEnabled());
-    engine().setSoundEnabled(false);
-    EXPECT_FALSE(soundSwitch().load());
 }
 
 TEST_F(SoundEngine, APressShrinksAndFadesTheControlUntilItsRelease) {

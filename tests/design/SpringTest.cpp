@@ -126,16 +126,17 @@ TEST(SpringAnimator, FollowsTheCurveAndStopsOnTheTarget) {
     EXPECT_NEAR(a.value(), 100 * progress(c, 0.12), 1e-9);
     a.setCurrentTime(5000);
     EXPECT_DOUBLE_EQ(a.value(), 100);
-    EXPECT_DOUBLE_EQ(a.velocity(), 0);
     EXPECT_EQ(a.state(), QAbstractAnimation::Stopped); // no timer once still
 }
 
 TEST(SpringAnimator, ANewTargetMidFlightKeepsPositionAndVelocity) {
     SpringAnimator a(JellySprings::layout, 0);
     a.setTarget(1);
+    a.setCurrentTime(99);
+    const double before = a.value();
     a.setCurrentTime(100);
     const double position = a.value();
-    const double velocity = a.velocity();
+    const double velocity = (position - before) / 0.001;
     ASSERT_GT(velocity, 0);
     a.setTarget(-1);
     // Nothing jumps: the new segment starts where the old one was.

@@ -50,7 +50,6 @@ class DetailCard : public test::BothLanguages {
     }
     UsageSnapshot simulated(P provider = P::claudeCode) const {
         return UsageSnapshot::unavailable(provider, UsageUnavailableReason::authenticationFailed,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                           clock_.now());
     }
     UsageSnapshot ended() const {

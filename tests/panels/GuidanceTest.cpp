@@ -58,31 +58,57 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
         std::function<UsageSnapshot()> read;
         const char *rowKo, *rowEn, *titleKo, *titleEn, *detailHolds; // the detail names this, in either language
     } rows[] = {
-        {[&] { return DeepSeekAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(), clock).fetchUsage(false); },
+        {[&] {
+             return DeepSeekAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(),
+                                    clock)
+                 .fetchUsage(false);
+         },
          "미연결", "Not connected", "API 키를 찾지 못했습니다", "No API key was found", "DEEPSEEK_API_KEY"},
-        {[&] { return ElevenLabsAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(), clock).fetchUsage(false); },
-         "미연결", "Not connected", "API 키를 찾지 못했습니다", "No API key was found", "~/.config/elevenlabs/api_key"},
-        {[&] { return CopilotAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(), clock).fetchUsage(false); },
+        {[&] {
+             return ElevenLabsAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(),
+                                      clock)
+                 .fetchUsage(false);
+         },
+         "미연결", "Not connected", "API 키를 찾지 못했습니다", "No API key was found",
+         "~/.config/elevenlabs/api_key"},
+        {[&] {
+             return CopilotAdapter(down, QStringLiteral("http://127.0.0.1:9"), home_, environment.lookup(),
+                                   clock)
+                 .fetchUsage(false);
+         },
          "미연결", "Not connected", "GitHub 토큰을 찾지 못했습니다", "No GitHub token was found",
          "~/.config/github-copilot/apps.json"},
-        {[&] { return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner).fetchUsage(false); },
-         "설치되지 않음", "Not installed", "Ollama가 설치되지 않았습니다", "Ollama is not installed", "http://127.0.0.1:9"},
+        {[&] {
+             return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner, clock)
+                 .fetchUsage(false);
+         },
+         "설치되지 않음", "Not installed", "Ollama가 설치되지 않았습니다", "Ollama is not installed",
+         "http://127.0.0.1:9"},
         {[&] {
              home.writeScript(QStringLiteral(".local/bin/ollama"), "exit 0");
-             return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner).fetchUsage(false);
+             return OllamaAdapter(down, QStringLiteral("http://127.0.0.1:9"), runner, clock)
+                 .fetchUsage(false);
          },
-         "미연결", "Not connected", "Ollama 서버가 응답하지 않습니다", "The Ollama server did not answer", "ollama serve"},
+         "미연결", "Not connected", "Ollama 서버가 응답하지 않습니다", "The Ollama server did not answer",
+         "ollama serve"},
         {[&] { return codex(); }, "설치되지 않음", "Not installed", "Codex 클라이언트를 찾지 못했습니다",
          "The Codex client was not found", "“codex”"},
-        {[&] { home.mkdir(QStringLiteral(".codex")); return codex(); }, "미연결", "Not connected",
-         "로그인된 계정이 없습니다", "No account is signed in", "“codex”"},
-        {[&] { return antigravity(); }, "설치되지 않음", "Not installed", "Antigravity (AGY) 클라이언트를 찾지 못했습니다",
-         "The Antigravity (AGY) client was not found", "“agy”"},
-        {[&] { return claudeCode(); }, "설치되지 않음", "Not installed", "Claude Code 클라이언트를 찾지 못했습니다",
-         "The Claude Code client was not found", "“claude”"},
-        {[&] { home.mkdir(QStringLiteral(".claude")); return claudeCode(); }, "미연결", "Not connected",
-         "로그인된 계정이 없습니다", "No account is signed in", "“claude”"},
-        {[&] { return CursorAdapter(home_, QStringList{}).fetchUsage(false); }, "미연결", "Not connected",
+        {[&] {
+             home.mkdir(QStringLiteral(".codex"));
+             return codex();
+         },
+         "미연결", "Not connected", "로그인된 계정이 없습니다", "No account is signed in", "“codex”"},
+        {[&] { return antigravity(); }, "설치되지 않음", "Not installed",
+         "Antigravity (AGY) 클라이언트를 찾지 못했습니다", "The Antigravity (AGY) client was not found",
+         "“agy”"},
+        {[&] { return claudeCode(); }, "설치되지 않음", "Not installed",
+         "Claude Code 클라이언트를 찾지 못했습니다", "The Claude Code client was not found", "“claude”"},
+        {[&] {
+             home.mkdir(QStringLiteral(".claude"));
+             return claudeCode();
+         },
+         "미연결", "Not connected", "로그인된 계정이 없습니다", "No account is signed in", "“claude”"},
+        {[&] { return CursorAdapter(QStringList{}, clock).fetchUsage(false); }, "미연결", "Not connected",
          "이 컴퓨터에서 찾지 못했습니다", "Not found on this computer", ""},
         // A spent allowance whose answer tells its end says when it lifts.
         {[&] {

@@ -96,9 +96,12 @@ inline MenuScreenStack* stackOf(const MenuBarPopoverView& view) {
 inline QString summaryOf(const MenuBarPopoverView& view) {
     return view.findChild<TextView*>(QStringLiteral("summary"))->text();
 }
+inline int scrollHeightOf(const MenuBarPopoverView& view) {
+    return view.findChild<QWidget*>(QStringLiteral("scroll"))->height();
+}
 // The scrolling area has sprung to the shown screen's height with its insets.
 inline bool settled(const MenuBarPopoverView& view) {
-    return view.scrollHeight() > 1 && view.scrollHeight() == std::round(stackOf(view)->measuredHeight() + 20);
+    return scrollHeightOf(view) > 1 && scrollHeightOf(view) == std::round(stackOf(view)->measuredHeight() + 20);
 }
 
 } // namespace meterix::test

@@ -44,26 +44,26 @@ TEST_F(PanelRows, AClickOnTheSelectedLanguageStillWrites) {
         });
     picker.resize(300, picker.sizeHint().height());
     picker.show();
-    EXPECT_TRUE(picker.segment(AppLanguage::korean)->isChecked());
-    QTest::mouseClick(picker.segment(AppLanguage::korean), Qt::LeftButton);
-    QTest::mouseClick(picker.segment(AppLanguage::english), Qt::LeftButton);
+    EXPECT_TRUE(test::languageSegment(picker, AppLanguage::korean)->isChecked());
+    QTest::mouseClick(test::languageSegment(picker, AppLanguage::korean), Qt::LeftButton);
+    QTest::mouseClick(test::languageSegment(picker, AppLanguage::english), Qt::LeftButton);
     EXPECT_EQ(writes, (QList<AppLanguage>{AppLanguage::korean, AppLanguage::english}));
-    EXPECT_TRUE(picker.segment(AppLanguage::english)->isChecked());
-    EXPECT_FALSE(picker.segment(AppLanguage::korean)->isChecked());
+    EXPECT_TRUE(test::languageSegment(picker, AppLanguage::english)->isChecked());
+    EXPECT_FALSE(test::languageSegment(picker, AppLanguage::korean)->isChecked());
     // Three equal shares of the row.
-    EXPECT_EQ(picker.segment(AppLanguage::system)->width(), picker.segment(AppLanguage::english)->width());
+    EXPECT_EQ(test::languageSegment(picker, AppLanguage::system)->width(), test::languageSegment(picker, AppLanguage::english)->width());
 }
 
 TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
     AppLanguage stored = AppLanguage::system;
     LanguageSegmentedPicker picker(
         [&] { return stored; }, [&](AppLanguage l) { stored = l; });
-    EXPECT_EQ(picker.segment(AppLanguage::system)->accessibleName(), QStringLiteral("Follow System"));
+    EXPECT_EQ(test::languageSegment(picker, AppLanguage::system)->accessibleName(), QStringLiteral("Follow System"));
     test::speak(ResolvedLanguage::korean);
     picker.refresh();
-    EXPECT_EQ(picker.segment(AppLanguage::system)->accessibleName(), QStringLiteral("시스템 설정 따름"));
-    EXPECT_EQ(picker.segment(AppLanguage::korean)->accessibleName(), QStringLiteral("한국어"));
-    EXPECT_EQ(picker.segment(AppLanguage::english)->accessibleName(), QStringLiteral("English"));
+    EXPECT_EQ(test::languageSegment(picker, AppLanguage::system)->accessibleName(), QStringLiteral("시스템 설정 따름"));
+    EXPECT_EQ(test::languageSegment(picker, AppLanguage::korean)->accessibleName(), QStringLiteral("한국어"));
+    EXPECT_EQ(test::languageSegment(picker, AppLanguage::english)->accessibleName(), QStringLiteral("English"));
 }
 
 // The coats are named as the screen names them, in the interface's language,

@@ -159,11 +159,11 @@ TEST_F(PopoverViewTest, AHeightLimitShortensTheScrollingArea) {
     MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
     view.setState(stateOf(allProviderTypes(), {}));
     view.show();
-    ASSERT_TRUE(test::waitUntil([&] { return view.scrollHeight() == 560; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::scrollHeightOf(view) == 560; }));
     view.setHeightLimit(562);
     EXPECT_EQ(view.contentSize().height(), 562);
     view.setHeightLimit(std::numeric_limits<double>::infinity());
-    EXPECT_EQ(view.scrollHeight(), 560);
+    EXPECT_EQ(test::scrollHeightOf(view), 560);
 }
 
 TEST_F(PopoverViewTest, ReportsItsCardWithMarginAndSpringsToTheScreen) {
@@ -216,7 +216,7 @@ TEST_F(PopoverViewTest, APushedScreenOpensAtItsTopAndTheOverviewKeepsItsPlace) {
         MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
         view.setState(stateOf(allProviderTypes(), {}));
         view.show();
-        ASSERT_TRUE(test::waitUntil([&] { return view.scrollHeight() == 560; }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::scrollHeightOf(view) == 560; }));
         QScrollBar* bar = view.findChild<QScrollArea*>(QStringLiteral("scroll"))->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 100);
         // A thin thumb says the overview goes on below the card's edge.
@@ -240,7 +240,7 @@ TEST_F(PopoverViewTest, APushedScreenOpensAtItsTopAndTheOverviewKeepsItsPlace) {
         nav.popToRoot();
         EXPECT_EQ(bar->value(), scrolled);
         ASSERT_TRUE(test::waitUntil([&] { return !test::stackOf(view)->isSliding(); }));
-        ASSERT_TRUE(test::waitUntil([&] { return view.scrollHeight() == 560; }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::scrollHeightOf(view) == 560; }));
         EXPECT_EQ(bar->value(), scrolled);
 
         nav.reset();

@@ -145,10 +145,9 @@ TEST_F(ProviderScreen, AReadingWithoutAFigureTellsItsOwnReasonAsTheCardDoes) {
             ASSERT_TRUE(f.scan());
             accountID = QStringLiteral("u-1");
         }
-        UsageSnapshot s = UsageSnapshot::unavailable(r.provider, r.reason, std::nullopt,
-                                                     r.signedIn ? std::optional(QStringLiteral("Cursor Pro"))
-                                                                : std::nullopt,
-                                                     accountID, std::nullopt, f.clock.now());
+        UsageSnapshot s = UsageSnapshot::unavailable(
+            r.provider, r.reason, f.clock.now(), std::nullopt,
+            r.signedIn ? std::optional(QStringLiteral("Cursor Pro")) : std::nullopt, accountID);
         f.manager->apply({s}, r.provider);
         auto screen = open(f, r.provider);
         settle(*screen);

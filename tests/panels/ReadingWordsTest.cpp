@@ -21,7 +21,7 @@ using R = UsageUnavailableReason;
 class ReadingWords : public test::BothLanguages {
   protected:
     UsageSnapshot without(P provider, R reason, std::optional<QString> email = {}, std::optional<QString> plan = {}) {
-        return UsageSnapshot::unavailable(provider, reason, email, plan, email, std::nullopt, clock_.now());
+        return UsageSnapshot::unavailable(provider, reason, clock_.now(), email, plan, email);
     }
     static PresentedState stateWith(const UsageSnapshot& s) { return {{{s.provider, s}}, {s.provider}}; }
     test::FakeClock clock_;

@@ -3,8 +3,10 @@
 // Checks of what a grabbed screen shows: its texts in their room, apart from one
 // another, and a colour where it belongs.
 
+#include "core/Localization.h"
 #include "design/TextView.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QWidget>
@@ -14,6 +16,11 @@
 #include <cmath>
 
 namespace meterix::test {
+
+// The language picker's segment of a language, by its object name.
+inline QAbstractButton* languageSegment(const QWidget& picker, AppLanguage language) {
+    return picker.findChild<QAbstractButton*>(rawValue(language));
+}
 
 // Every text shown under root (laid out: grab it first) lies inside root's
 // width, is as wide as its text unless it wraps or cuts it short, and overlaps

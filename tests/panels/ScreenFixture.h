@@ -33,14 +33,15 @@ namespace meterix::test {
 
 class ScriptedAdapter final : public AIProviderAdapter {
   public:
-    ScriptedAdapter(AIProviderType type, bool detected) : type_(type), detected_(detected) {}
+    ScriptedAdapter(AIProviderType type, bool detected, const Clock& clock)
+        : type_(type), detected_(detected), clock_(clock) {}
     AIProviderType type() const override { return type_; }
     bool isDetected() const override { return detected_; }
     bool checkAvailability() override { return detected_; }
     UsageSnapshot fetchUsage(bool) override {
         ++fetches;
         gate_.passThrough();
-        return UsageSnapshot::simulatedFallback(type_);
+        return UsageSnapshot::simulatedFallback(type_, clock_.now());
     }
     std::atomic<int> fetches{0};
 
@@ -51,6 +52,7 @@ class ScriptedAdapter final : public AIProviderAdapter {
   private:
     AIProviderType type_;
     bool detected_;
+    const Clock& clock_;
     test::FetchGate gate_;
 };
 
@@ -83,7 +85,7 @@ struct ScreenFixture {
         running = std::make_unique<RunningApplications>(desktopAppsOf(providerDescriptors()), home.mkdir(QStringLiteral("proc")));
         ProviderManager::Dependencies d;
         for (AIProviderType p : allProviderTypes()) {
-            auto adapter = std::make_shared<ScriptedAdapter>(p, detected.contains(p));
+            auto adapter = std::make_shared<ScriptedAdapter>(p, detected.contains(p), clock);
             adapters.insert(p, adapter);
             d.adapters.append(std::move(adapter));
         }

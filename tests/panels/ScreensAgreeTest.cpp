@@ -56,8 +56,9 @@ TEST_P(ScreensAgree, TheAccountOnTheBarIsMarked) {
         ASSERT_TRUE(f->scan());
         const QDateTime now = f->clock.now();
         f->manager->apply({read(p, QStringLiteral("a"), now.addSecs(-300)),
-                           newest ? UsageSnapshot::unavailable(p, *newest, {}, {}, QStringLiteral("b"), {}, now)
-                                  : read(p, QStringLiteral("b"), now)}, p);
+                           newest ? UsageSnapshot::unavailable(p, *newest, now, {}, {}, QStringLiteral("b"))
+                                  : read(p, QStringLiteral("b"), now)},
+                          p);
         MenuBarProviderDetailScreen screen(f->context(), p);
         QStringList marked;
         for (AccountRow* row : shown(screen).findChildren<AccountRow*>())
@@ -104,12 +105,14 @@ TEST_P(ScreensAgree, HeaderCountsWhatTheSettingsList) {
                            inHome + QStringLiteral("/.tool-") + QString::number(i)});
         ASSERT_TRUE(f->scan());
         const UsageSnapshot reading =
-            r.reason ? UsageSnapshot::unavailable(r.provider, *r.reason, {}, {}, {}, {}, f->clock.now())
-                     : UsageSnapshot({.provider = r.provider, .headlineRemainingPercentage = 77,
-                                      .lastUpdated = f->clock.now(),
-                                      .strategyUsed = r.provider == P::deepseek ? FetchStrategy::oauthKeychain
-                                                                                : FetchStrategy::localFileCache,
-                                      .capturedAt = f->clock.now()});
+            r.reason
+                ? UsageSnapshot::unavailable(r.provider, *r.reason, f->clock.now())
+                : UsageSnapshot({.provider = r.provider,
+                                 .headlineRemainingPercentage = 77,
+                                 .lastUpdated = f->clock.now(),
+                                 .strategyUsed = r.provider == P::deepseek ? FetchStrategy::oauthKeychain
+                                                                           : FetchStrategy::localFileCache,
+                                 .capturedAt = f->clock.now()});
         f->manager->apply({reading}, r.provider);
         MenuBarPopoverView popover(f->context());
         MenuBarSettingsScreen settings(f->context());
@@ -143,7 +146,8 @@ TEST_P(ScreensAgree, TheAccountsNoteSaysWhatGoesWhere) {
         bool said;
     } rows[] = {
         {"이 컴퓨터의 파일과 환경 변수에서만", "this computer's files and environment only", true}, // found here only
-        {"저장하지 않습니다", "are not stored", true},                                               // nothing kept
+        {"로그인 정보와 API 키는", "Sign-in details and API keys", true}, // what is never kept
+        {"저장하지 않습니다", "never stored", true},
         {"각 프로바이더의 API로만 보내고", "sent only to their own provider's API", true},           // keys go out
         {"네트워크 요청이나", "No network requests", false}, // so never that nothing goes out
     };

@@ -260,7 +260,7 @@ TEST_F(SettingsScreen, ChoosingALanguageRedrawsEveryTextInIt) {
     test::ScreenFixture f;
     auto screen = open(f);
     QSignalSpy changed(f.localization.get(), &Localization::preferenceChanged);
-    QTest::mouseClick(test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker"))->segment(AppLanguage::korean), Qt::LeftButton);
+    QTest::mouseClick(test::languageSegment(*test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker")), AppLanguage::korean), Qt::LeftButton);
     EXPECT_EQ(f.localization->preference(), AppLanguage::korean);
     EXPECT_EQ(Localization::current(), ResolvedLanguage::korean);
     EXPECT_EQ(changed.count(), 1);
@@ -272,9 +272,9 @@ TEST_F(SettingsScreen, ChoosingALanguageRedrawsEveryTextInIt) {
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("표시할 프로바이더")));
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("이메일 가리기")));
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("선택과 상호작용에 효과음")));
-    EXPECT_TRUE(test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker"))->segment(AppLanguage::korean)->isChecked());
+    EXPECT_TRUE(test::languageSegment(*test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker")), AppLanguage::korean)->isChecked());
     // The one already in effect changes nothing.
-    QTest::mouseClick(test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker"))->segment(AppLanguage::korean), Qt::LeftButton);
+    QTest::mouseClick(test::languageSegment(*test::part<LanguageSegmentedPicker>(*screen, QStringLiteral("languagePicker")), AppLanguage::korean), Qt::LeftButton);
     EXPECT_EQ(changed.count(), 1);
 }
 

@@ -28,25 +28,20 @@ TEST(DispatchQueue, RunsJobsInOrderOnItsOwnThread) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[i], i);
     EXPECT_EQ(offThread.load(), 100);
-    EXPECT_EQ(queue.thread()->objectName(), QStringLiteral("test.queue"));
+    QString threadName;
+    queue.sync([&] { threadName = QThread::currentThread()->objectName(); });
+    EXPECT_EQ(threadName, QStringLiteral("test.queue"));
     // A sync from the queue itself runs inline instead of waiting for itself.
     bool inner = false;
     ASSERT_TRUE(queue.sync([&] { queue.sync([&] { inner = true; }); }));
     EXPECT_TRUE(inner);
 }
 
-TEST(DispatchQueue, StopRunsWhatIsQueuedThenRefusesNewWork) {
+TEST(DispatchQueue, DestructionRunsWhatIsQueued) {
     auto queue = std::make_unique<DispatchQueue>(QStringLiteral("test.queue"));
     std::atomic<int> ran{0};
     for (int i = 0; i < 50; ++i)
         queue->post([&] { ++ran; });
-    queue->stop();
-    EXPECT_EQ(ran.load(), 50);
-    EXPECT_FALSE(queue->post([&] { ++ran; }));
-    bool syncRan = false;
-    EXPECT_FALSE(queue->sync([&] { syncRan = true; }));
-    EXPECT_FALSE(syncRan);
-    queue->stop(); // idempotent
     queue.reset();
     EXPECT_EQ(ran.load(), 50);
 }

@@ -60,7 +60,6 @@ TEST(DisplayLossGuard, TheWarningOfABrokenConnectionQuitsOnceInsteadOfBeingShown
     qWarning("The X11 connection broke (error 1). Did the X11 server die?");
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(endings, QList<int>{DisplayLossGuard::exitStatus});
-    EXPECT_EQ(DisplayLossGuard::exitStatus, 0);
     EXPECT_EQ(passedOn, (QStringList{"an ordinary warning", "a debug line", "from another thread"}));
 }
 

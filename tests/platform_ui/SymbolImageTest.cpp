@@ -4,7 +4,6 @@
 #include "core/UsageTier.h"
 
 #include <QPainter>
-#include <QRawFont>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -72,8 +71,20 @@ qint64 ink(const QImage& image) {
     return sum;
 }
 
+// The symbol drawn alone in its box, transparent around it.
+QImage rendered(const QString& name, qreal pointSize, qreal devicePixelRatio = 1.0,
+                SymbolWeight weight = SymbolWeight::regular) {
+    const qreal side = SymbolImage::boxSide(pointSize);
+    const int px = qCeil(side * devicePixelRatio);
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(devicePixelRatio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    SymbolImage::paint(p, QPointF(side / 2, side / 2), pointSize, name, Qt::black, weight);
+    return img;
+}
+
 TEST(SymbolImage, TheIconFontIsLoadedFromItsSystemPath) {
-    ASSERT_TRUE(SymbolImage::codePoint(QStringLiteral("bolt.fill")));
     EXPECT_FALSE(SymbolImage::outline(QStringLiteral("bolt.fill"), 24).isEmpty())
         << "fonts-material-design-icons-iconfont is not installed";
 }
@@ -82,28 +93,15 @@ TEST(SymbolImage, EverySymbolInUseResolvesToAGlyphOrAPaintedShape) {
     const QStringList names = everySymbolInUse();
     EXPECT_GE(names.size(), 50);
     for (const QString& name : names) {
-        EXPECT_GT(ink(SymbolImage::image(name, 16, Qt::black)), 0) << name.toStdString();
+        EXPECT_GT(ink(rendered(name, 16)), 0) << name.toStdString();
         EXPECT_FALSE(SymbolImage::outline(name, 24).isEmpty()) << name.toStdString();
-    }
-}
-
-TEST(SymbolImage, GlyphBackedNamesPointAtCodePointsTheFontHolds) {
-    const QString path = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-    const QRawFont font(path, 24);
-    ASSERT_TRUE(font.isValid());
-    for (const QString& name : everySymbolInUse()) {
-        const std::optional<char32_t> cp = SymbolImage::codePoint(name);
-        if (cp) EXPECT_TRUE(font.supportsCharacter(static_cast<uint>(*cp))) << name.toStdString();
     }
 }
 
 TEST(SymbolImage, ShapesWithoutAFittingGlyphArePainted) {
     for (const char* name : {"atom", "sparkle", "cat.fill", "fish", "cursorarrow"}) {
-        EXPECT_FALSE(SymbolImage::codePoint(QString::fromLatin1(name))) << name;
         EXPECT_FALSE(SymbolImage::outline(QString::fromLatin1(name), 24).isEmpty()) << name;
     }
-    // The four-point star of a provider is not the app's sparkles glyph.
-    EXPECT_TRUE(SymbolImage::codePoint(QStringLiteral("sparkles")));
 }
 
 TEST(SymbolImage, OutlinesStayInsideTheirBox) {
@@ -130,8 +128,8 @@ TEST(SymbolImage, UnknownNamesDrawNothing) {
 
 TEST(SymbolImage, ImagesAreCentredAndHeavierWeightsUseMoreInk) {
     for (const char* name : {"bolt.fill", "atom"}) {
-        const QImage regular = SymbolImage::image(QString::fromLatin1(name), 20, Qt::black, 2.0);
-        const QImage black = SymbolImage::image(QString::fromLatin1(name), 20, Qt::black, 2.0, SymbolWeight::black);
+        const QImage regular = rendered(QString::fromLatin1(name), 20, 2.0);
+        const QImage black = rendered(QString::fromLatin1(name), 20, 2.0, SymbolWeight::black);
         EXPECT_EQ(regular.width(), qCeil(SymbolImage::boxSide(20) * 2.0));
         EXPECT_GT(ink(regular), 0) << name;
         EXPECT_GT(ink(black), ink(regular)) << name;
@@ -144,7 +142,7 @@ TEST(SymbolImage, DistinctSymbolsLookDistinct) {
     QSet<QByteArray> seen;
     int duplicates = 0;
     for (const QString& name : everySymbolInUse()) {
-        const QImage img = SymbolImage::image(name, 16, Qt::black);
+        const QImage img = rendered(name, 16);
         const QByteArray bytes(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
         if (seen.contains(bytes)) ++duplicates;
         seen.insert(bytes);

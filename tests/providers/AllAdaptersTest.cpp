@@ -6,6 +6,7 @@
 #include "providers/windsurf/WindsurfAdapter.h"
 #include "providers/zed/ZedAdapter.h"
 
+#include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
@@ -32,18 +33,20 @@ TEST(AllAdapters, NoKeyLeavesAnAdapterExceptAsItsFingerprint) {
     LoopbackServer server;
     TempHome home;
     FakeEnvironment env;
+    FakeClock clock;
     QStringList keys;
     std::vector<std::unique_ptr<KeyedAdapter>> adapters;
     for (const KeyedCase& c : keyedCases()) {
         const QString key = QStringLiteral("leakcheck-%1-7f3a9c").arg(QLatin1String(c.name));
         keys.append(key);
         env.set(c.variable, key);
-        adapters.push_back(c.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup()));
+        adapters.push_back(
+            c.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup(), clock));
     }
     const QString mistralKey = QStringLiteral("leakcheck-Mistral-7f3a9c");
     home.write(QStringLiteral(".config/mistral/api_key"), mistralKey.toUtf8());
     keys.append(mistralKey);
-    MistralAdapter mistral(home.path(), env.lookup());
+    MistralAdapter mistral(home.path(), env.lookup(), clock);
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(capture);

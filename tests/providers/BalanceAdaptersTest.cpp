@@ -18,7 +18,8 @@ protected:
     template <class Adapter> UsageSnapshot fetch(const char* variable, const QByteArray& body) {
         env.set(QLatin1String(variable), QStringLiteral("sk-balance"));
         transport.respond(200, body);
-        return Adapter(transport, QStringLiteral("https://api.test"), home.path(), env.lookup()).fetchUsage(false);
+        return Adapter(transport, QStringLiteral("https://api.test"), home.path(), env.lookup(), clock)
+            .fetchUsage(false);
     }
     UsageSnapshot deepSeek(const QByteArray& body) { return fetch<DeepSeekAdapter>("DEEPSEEK_API_KEY", body); }
     UsageSnapshot kimi(const QByteArray& body) { return fetch<KimiAdapter>("KIMI_API_KEY", body); }
@@ -26,6 +27,7 @@ protected:
     TempHome home;
     FakeEnvironment env;
     FakeTransport transport;
+    FakeClock clock;
 };
 
 TEST_F(BalanceTest, DeepSeekShowsTheAmountsAsWritten) {

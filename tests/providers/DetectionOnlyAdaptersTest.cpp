@@ -5,8 +5,9 @@
 #include "providers/windsurf/WindsurfAdapter.h"
 #include "providers/zed/ZedAdapter.h"
 
-#include "support/HostUnderHome.h"
+#include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
+#include "support/HostUnderHome.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
 #include "support/Worded.h"
@@ -34,10 +35,11 @@ protected:
 
     TempHome home;
     FakeEnvironment env;
+    FakeClock clock;
 };
 
 TEST_F(DetectionOnlyTest, WindsurfFromTheApplicationAloneHasNoPlan) {
-    WindsurfAdapter windsurf(home.path(), apps("Windsurf"));
+    WindsurfAdapter windsurf(home.path(), apps("Windsurf"), clock);
     expectFigureless(windsurf.fetchUsage(false), UsageUnavailableReason::notConfigured);
     home.mkdir(QStringLiteral("apps/Windsurf"));
     EXPECT_TRUE(windsurf.checkAvailability());
@@ -49,7 +51,7 @@ TEST_F(DetectionOnlyTest, WindsurfFromTheApplicationAloneHasNoPlan) {
 // Codeium's config names the plan (tests/data/windsurf); values of another
 // type, empty or unparsable ones name none.
 TEST_F(DetectionOnlyTest, WindsurfShowsThePlanFromCodeium) {
-    WindsurfAdapter windsurf(home.path(), apps("Windsurf"));
+    WindsurfAdapter windsurf(home.path(), apps("Windsurf"), clock);
     const struct {
         QByteArray config;
         std::optional<QString> plan;
@@ -76,7 +78,7 @@ TEST_F(DetectionOnlyTest, WindsurfShowsThePlanFromCodeium) {
 TEST_F(DetectionOnlyTest, ZedShowsTheAgentModelFromItsSettingsAsZedWritesThem) {
     HostEnvironment host = test::hostUnderHome(home.path());
     host.configHome = home.file(QStringLiteral("xdg"));
-    ZedAdapter zed(host, apps("zed"));
+    ZedAdapter zed(host, apps("zed"), clock);
     EXPECT_EQ(zed.zedConfigPath(), home.file(QStringLiteral("xdg/zed/settings.json")));
     home.write(QStringLiteral(".config/zed/settings.json"), testData(QStringLiteral("zed/settings-agent.json")));
     expectFigureless(zed.fetchUsage(false), UsageUnavailableReason::notConfigured);
@@ -116,14 +118,15 @@ TEST(DetectionOnlyLocations, WindsurfAndZedAreFoundWhereTheyInstallOnLinux) {
          {"config/Windsurf/", ".codeium/windsurf/mcp_config.json", ".local/zed.app/", ".local/bin/zed",
           ".local/share/flatpak/exports/bin/dev.zed.Zed", ".var/app/dev.zed.Zed/config/zed/settings.json"}) {
         TempHome home;
+        FakeClock clock;
         const bool windsurf = QByteArray(relative).contains("indsurf");
         const QStringList paths =
             PlatformPaths::paths(windsurf ? WindsurfAdapter::installPlaces() : ZedAdapter::installPlaces(),
                                  home.path(), home.file(QStringLiteral("config")))
                 .filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(home.path())));
         const auto found = [&] {
-            return windsurf ? WindsurfAdapter(home.path(), paths).isDetected()
-                            : ZedAdapter(test::hostUnderHome(home.path()), paths).isDetected();
+            return windsurf ? WindsurfAdapter(home.path(), paths, clock).isDetected()
+                            : ZedAdapter(test::hostUnderHome(home.path()), paths, clock).isDetected();
         };
         EXPECT_FALSE(found()) << relative;
         const QString place = QLatin1String(relative);
@@ -155,7 +158,8 @@ TEST_F(DetectionOnlyTest, ZedFromFlathubShowsTheModelOfItsOwnSettings) {
         QFile::remove(home.file(native));
         if (row.native) home.write(native, *row.native);
         home.write(flathub, *row.flathub);
-        const UsageSnapshot s = ZedAdapter(test::hostUnderHome(home.path()), apps("none")).fetchUsage(false);
+        const UsageSnapshot s =
+            ZedAdapter(test::hostUnderHome(home.path()), apps("none"), clock).fetchUsage(false);
         expectFigureless(s, UsageUnavailableReason::notMeasured);
         EXPECT_EQ(s.planName, row.plan);
     }
@@ -163,7 +167,7 @@ TEST_F(DetectionOnlyTest, ZedFromFlathubShowsTheModelOfItsOwnSettings) {
 
 TEST_F(DetectionOnlyTest, ZedFromTheApplicationAloneIsFound) {
     home.write(QStringLiteral("apps/zed"), "");
-    EXPECT_TRUE(ZedAdapter(test::hostUnderHome(home.path()), apps("zed")).checkAvailability());
+    EXPECT_TRUE(ZedAdapter(test::hostUnderHome(home.path()), apps("zed"), clock).checkAvailability());
 }
 
 TEST_F(DetectionOnlyTest, SettingsFilesThatAreFifosNeverBlock) {
@@ -171,12 +175,13 @@ TEST_F(DetectionOnlyTest, SettingsFilesThatAreFifosNeverBlock) {
     home.mkdir(QStringLiteral(".config/zed"));
     ASSERT_EQ(::mkfifo(home.file(QStringLiteral(".codeium/config.json")).toLocal8Bit().constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(home.file(QStringLiteral(".config/zed/settings.json")).toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(WindsurfAdapter(home.path(), apps("none")).fetchUsage(false).planName, std::nullopt);
-    EXPECT_EQ(ZedAdapter(test::hostUnderHome(home.path()), apps("none")).fetchUsage(false).planName, std::nullopt);
+    EXPECT_EQ(WindsurfAdapter(home.path(), apps("none"), clock).fetchUsage(false).planName, std::nullopt);
+    EXPECT_EQ(ZedAdapter(test::hostUnderHome(home.path()), apps("none"), clock).fetchUsage(false).planName,
+              std::nullopt);
 }
 
 TEST_F(DetectionOnlyTest, MistralNeedsAKeyToCountAsConfigured) {
-    MistralAdapter mistral(home.path(), env.lookup());
+    MistralAdapter mistral(home.path(), env.lookup(), clock);
     EXPECT_FALSE(mistral.checkAvailability());
     env.set(QStringLiteral("MISTRAL_API_KEY"), QString());
     home.write(QStringLiteral(".config/mistral/api_key"), "");
@@ -209,7 +214,7 @@ TEST_F(DetectionOnlyTest, MistralFindsTheKeyVibeKeeps) {
         FakeEnvironment vars;
         if (row.vibeHome) vars.set(QStringLiteral("VIBE_HOME"), fresh.file(QLatin1String(row.vibeHome)));
         fresh.write(QLatin1String(row.vibeHome ? row.vibeHome : ".vibe") + QStringLiteral("/.env"), row.text);
-        MistralAdapter mistral(fresh.path(), vars.lookup());
+        MistralAdapter mistral(fresh.path(), vars.lookup(), clock);
         EXPECT_EQ(mistral.resolveAPIKey(), row.key);
         EXPECT_EQ(mistral.isDetected(), row.key.has_value());
         expectFigureless(mistral.fetchUsage(false), row.key ? UsageUnavailableReason::notMeasured
@@ -220,7 +225,7 @@ TEST_F(DetectionOnlyTest, MistralFindsTheKeyVibeKeeps) {
 }
 
 TEST_F(DetectionOnlyTest, CursorRemembersTheLastCheck) {
-    CursorAdapter cursor(home.path(), QStringList{home.file(QStringLiteral("config/Cursor"))});
+    CursorAdapter cursor(QStringList{home.file(QStringLiteral("config/Cursor"))}, clock);
     EXPECT_FALSE(cursor.isDetected());
     home.mkdir(QStringLiteral("config/Cursor"));
     EXPECT_FALSE(cursor.isDetected());

@@ -2,8 +2,9 @@
 #include "providers/DefaultProviders.h"
 #include "providers/common/KeyedAdapter.h"
 #include "providers/common/ProbeGate.h"
-#include "support/HostUnderHome.h"
+#include "support/FakeClock.h"
 #include "support/FakeTransport.h"
+#include "support/HostUnderHome.h"
 #include "support/TempHome.h"
 
 #include <QSet>
@@ -20,8 +21,9 @@ namespace {
 TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     test::TempHome home;
     test::FakeTransport transport;
-    ProbeGate gate;
-    AccountIdentityLedger ledger(home.file(QStringLiteral("ledger.json")));
+    test::FakeClock clock;
+    ProbeGate gate(clock);
+    AccountIdentityLedger ledger(home.file(QStringLiteral("ledger.json")), clock);
     ProviderServices services = defaultServices();
     services.host = test::hostUnderHome(home.path());
     services.transport = &transport;

@@ -165,6 +165,30 @@ TEST_F(AIActivityFilterEngineTest, WhitelistedTailDispatchesAtOnce) {
         QStringLiteral("Immediate Streaming: Content whitelist keyword matched: \"type\":\"assistant\""));
 }
 
+// Each watched provider's rule fires for its own files: a conversation line in
+// a whitelisted folder dispatches at once, its blacklisted file never does.
+TEST_F(AIActivityFilterEngineTest, EachRuleFiresForItsProvidersFiles) {
+    const struct {
+        AIProviderType provider;
+        const char* file;
+        QByteArray line;
+        Kind kind;
+    } rows[] = {
+        {AIProviderType::antigravity, ".gemini/antigravity-cli/brain/t.jsonl", "{\"source\":\"MODEL\"}\n",
+         Kind::immediateStreaming},
+        {AIProviderType::antigravity, ".gemini/antigravity-cli/mcp-servers.json", "{}", Kind::ignored},
+        {AIProviderType::cursor, ".cursor/chat/c.jsonl", "{\"type\":\"assistant\"}\n", Kind::immediateStreaming},
+        {AIProviderType::cursor, ".config/Cursor/User/globalStorage/state.vscdb", "x", Kind::ignored},
+        {AIProviderType::copilot, ".config/github-copilot/chat/c.jsonl", "{\"completion\":1}\n",
+         Kind::immediateStreaming},
+        {AIProviderType::copilot, ".config/github-copilot/hosts.json", "{}", Kind::ignored},
+    };
+    for (const auto& row : rows) {
+        const QString path = home.write(QString::fromLatin1(row.file), row.line);
+        EXPECT_EQ(engine.shouldDispatchBurst(row.provider, path).result().kind(), row.kind) << row.file;
+    }
+}
+
 TEST_F(AIActivityFilterEngineTest, EmptyMissingAndFolderPathsAreCandidates) {
     const QString candidate = QStringLiteral("Path matches whitelist; requires burst qualification");
     EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, claudeTranscript("")).result(),

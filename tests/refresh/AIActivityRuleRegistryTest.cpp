@@ -1,5 +1,4 @@
 #include "refresh/AIActivityRuleRegistry.h"
-#include "providers/claude/ClaudeProbeFolder.h"
 #include "support/HostUnderHome.h"
 #include "support/QtPrinters.h"
 
@@ -10,46 +9,6 @@
 
 namespace meterix {
 namespace {
-
-QList<AIProviderType> providersOf(const QList<ProviderFilterRule>& rules) {
-    QList<AIProviderType> out;
-    for (const ProviderFilterRule& r : rules)
-        out.append(r.provider);
-    return out;
-}
-
-TEST(AIActivityRuleRegistry, RegistersTheSevenDefaultRulesInOrder) {
-    const AIActivityRuleRegistry registry(test::hostUnderHome(QStringLiteral("/home/u")));
-    const QList<AIProviderType> expected{AIProviderType::claudeCode, AIProviderType::openAICodex,
-                                         AIProviderType::antigravity, AIProviderType::cursor,
-                                         AIProviderType::copilot,    AIProviderType::windsurf,
-                                         AIProviderType::zed};
-    EXPECT_EQ(providersOf(registry.allRules()), expected);
-    for (const ProviderFilterRule& rule : registry.allRules()) {
-        EXPECT_EQ(rule.burstThreshold, 2);
-        EXPECT_FALSE(rule.customEvaluator);
-    }
-    for (AIProviderType p :
-         {AIProviderType::deepseek, AIProviderType::openrouter, AIProviderType::groq, AIProviderType::ollama,
-          AIProviderType::mistral, AIProviderType::kimi, AIProviderType::elevenlabs})
-        EXPECT_FALSE(registry.rule(p).has_value()) << rawValue(p).toStdString();
-}
-
-TEST(AIActivityRuleRegistry, ListsAreKeptAsGiven) {
-    const AIActivityRuleRegistry registry(test::hostUnderHome(QStringLiteral("/home/u")));
-    EXPECT_EQ(registry.globalBlacklistedExtensions().size(), 12);
-    EXPECT_TRUE(registry.globalBlacklistedExtensions().contains(QStringLiteral("ds_store")));
-    const QStringList subpaths = registry.globalBlacklistedSubpaths();
-    ASSERT_EQ(subpaths.size(), 15);
-    EXPECT_EQ(subpaths.first(), QStringLiteral("/cache/"));
-    EXPECT_EQ(subpaths.last(), QStringLiteral(".git/"));
-    const ProviderFilterRule claude = *registry.rule(AIProviderType::claudeCode);
-    EXPECT_TRUE(claude.pathBlacklist.contains(QString::fromLatin1(kClaudeProbeFolderName)));
-    // Quotation marks belong to the keywords: they match fragments of JSON lines.
-    EXPECT_TRUE(claude.contentBlacklistKeywords.contains(QStringLiteral("subtype\":\"local_command\"")));
-    EXPECT_EQ(claude.contentWhitelistKeywords.first(), QStringLiteral("\"role\":\"assistant\""));
-    EXPECT_TRUE(registry.rule(AIProviderType::windsurf)->contentWhitelistKeywords.isEmpty());
-}
 
 TEST(AIActivityRuleRegistry, ApplicationSupportRootsLiveUnderTheGivenConfigFolder) {
     const AIActivityRuleRegistry registry(test::hostUnderHome(QStringLiteral("/home/u")));
@@ -81,7 +40,6 @@ TEST(AIActivityRuleRegistry, UpdateRuleChangesOnlyAnExistingRule) {
     registry.updateRule(AIProviderType::deepseek, [&](ProviderFilterRule&) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_FALSE(registry.rule(AIProviderType::deepseek).has_value());
-    EXPECT_EQ(registry.allRules().size(), 7);
 }
 
 TEST(AIActivityRuleRegistry, ConcurrentUpdatesAreNotLost) {

@@ -22,8 +22,8 @@ UsageSnapshot data(const QString& id, double hourly, const QDateTime& at,
 }
 
 UsageSnapshot failure(const QString& id, UsageUnavailableReason r, std::optional<QString> fp = std::nullopt) {
-    UsageSnapshot s = UsageSnapshot::unavailable(AIProviderType::claudeCode, r, std::nullopt, std::nullopt,
-                                                 id, std::nullopt, t0.addSecs(100));
+    UsageSnapshot s = UsageSnapshot::unavailable(AIProviderType::claudeCode, r, t0.addSecs(100), std::nullopt,
+                                                 std::nullopt, id);
     s.credentialFingerprint = fp;
     return s;
 }
@@ -79,7 +79,7 @@ TEST(Filing, LaterCaptureWinsAndTiesGoToTheLaterReading) {
 
 TEST(Filing, AReadingWithoutFiguresOrReasonIsNeverData) {
     UsageSnapshot empty =
-        UsageSnapshot::unavailable(AIProviderType::claudeCode, UsageUnavailableReason::notConfigured,
+        UsageSnapshot::unavailable(AIProviderType::claudeCode, UsageUnavailableReason::notConfigured, t0,
                                    std::nullopt, std::nullopt, QStringLiteral("A"));
     empty.unavailableReason.reset(); // what the Claude and Codex adapters give when nothing is readable
     EXPECT_FALSE(hasData(empty));

@@ -83,6 +83,8 @@ class FakeAdapter final : public AIProviderAdapter {
 // ran at once.
 class HeldRunner final : public CLIProcessRunner {
   public:
+    // Runs nothing of its own, so no home or environment is looked at.
+    HeldRunner() : CLIProcessRunner(HostEnvironment{}) {}
     std::optional<QString> run(const QString& command, const QStringList&, double, const EnvironmentOverrides&,
                                const std::optional<QString>&) override {
         {
@@ -117,8 +119,10 @@ class HeldRunner final : public CLIProcessRunner {
 // before it ends.
 class ProbingAdapter final : public AIProviderAdapter {
   public:
-    ProbingAdapter(AIProviderType type, QString key, QString client, ProbeGate& gate, CLIProcessRunner& runner)
-        : type_(type), key_(std::move(key)), client_(std::move(client)), gate_(gate), runner_(runner) {}
+    ProbingAdapter(AIProviderType type, QString key, QString client, ProbeGate& gate,
+                   CLIProcessRunner& runner, const Clock& clock)
+        : type_(type), key_(std::move(key)), client_(std::move(client)), gate_(gate), runner_(runner),
+          clock_(clock) {}
     AIProviderType type() const override { return type_; }
     bool isDetected() const override { return true; }
     bool checkAvailability() override { return true; }
@@ -129,7 +133,7 @@ class ProbingAdapter final : public AIProviderAdapter {
             ++declines;
             afterDecline.passThrough();
         }
-        return UsageSnapshot::simulatedFallback(type_);
+        return UsageSnapshot::simulatedFallback(type_, clock_.now());
     }
     std::atomic<int> declines{0};
     test::FetchGate afterDecline;
@@ -140,6 +144,7 @@ class ProbingAdapter final : public AIProviderAdapter {
     QString client_;
     ProbeGate& gate_;
     CLIProcessRunner& runner_;
+    const Clock& clock_;
 };
 
 class Manager : public ::testing::Test {
@@ -295,10 +300,12 @@ TEST_F(Manager, AProbeDeclinedForTheSlotRunsOnceAsSoonAsTheSlotFrees) {
         SCOPED_TRACE(filedFirst ? "declined fetch filed first" : "declined fetch still under way");
         ProbeGate gate(clock);
         HeldRunner runner;
-        auto claude = std::make_shared<ProbingAdapter>(AIProviderType::claudeCode, QStringLiteral("claude:default"),
-                                                       QStringLiteral("claude"), gate, runner);
-        auto agy = std::make_shared<ProbingAdapter>(AIProviderType::antigravity, QStringLiteral("agy:default"),
-                                                    QStringLiteral("agy"), gate, runner);
+        auto claude =
+            std::make_shared<ProbingAdapter>(AIProviderType::claudeCode, QStringLiteral("claude:default"),
+                                             QStringLiteral("claude"), gate, runner, clock);
+        auto agy =
+            std::make_shared<ProbingAdapter>(AIProviderType::antigravity, QStringLiteral("agy:default"),
+                                             QStringLiteral("agy"), gate, runner, clock);
         replacements = {{AIProviderType::claudeCode, claude}, {AIProviderType::antigravity, agy}};
         probeGate = &gate;
         preferences->setEnabledProviders(QList<AIProviderType>{AIProviderType::claudeCode, AIProviderType::antigravity});
@@ -607,6 +614,7 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     d.usageStore = store.get();
     d.preferences = preferences.get();
     d.clock = &clock;
+    d.home = home.path();
     d.timers = &timers;
     d.runningApplications = &apps;
     ProviderManager m(std::move(d), false);

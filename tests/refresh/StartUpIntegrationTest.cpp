@@ -47,8 +47,10 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     auto settings =
         std::make_shared<QSettings>(joinPath(home, QStringLiteral("it.conf")), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
-    AccountRegistry registry(accountResolversOf(providerDescriptors(), defaultServices()), preferences);
-    AccountUsageStore store(joinPath(home, QStringLiteral("usage.json")));
+    // The production services run on the system clock, as the app's do.
+    AccountRegistry registry(accountResolversOf(providerDescriptors(), defaultServices()), preferences,
+                             Clock::system());
+    AccountUsageStore store(joinPath(home, QStringLiteral("usage.json")), Clock::system());
     test::LogCapture log("com.meterix.provider");
 
     ProviderManager::Dependencies d;
@@ -60,6 +62,8 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     d.accountRegistry = &registry;
     d.usageStore = &store;
     d.preferences = &preferences;
+    d.clock = &Clock::system();
+    d.home = home;
     d.isLidClosed = [] { return false; };
     ProviderManager manager(std::move(d), true);
     bool started = false;
@@ -86,7 +90,7 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     EXPECT_TRUE(manager.snapshots().value(AIProviderType::groq).isSimulated());
 
     store.flush();
-    const auto onDisk = JsonStoreFile(store.filePath()).load();
+    const auto onDisk = JsonStoreFile(joinPath(home, QStringLiteral("usage.json"))).load();
     ASSERT_TRUE(onDisk);
     EXPECT_TRUE(onDisk->contains(QStringLiteral("claude|u-1")));
 

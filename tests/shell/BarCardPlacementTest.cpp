@@ -12,6 +12,7 @@
 #include "panels/CardScrollBody.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/GlassActionButton.h"
+#include "panels/ScrollThumb.h"
 #include "platform/ui/Appearance.h"
 #include <QLayout>
 #include "shell/ScreenPlacementEngine.h"
@@ -87,7 +88,7 @@ class BarOnScreens : public ::testing::Test {
         prefs_.setPixelCatEnabled(cat);
         prefs_.setPanelOriginX(saved.x());
         prefs_.setPanelOriginY(saved.y());
-        const QSizeF size = MultiProviderBarView::layout(providers, cat, std::nullopt, false).contentSize;
+        const QSizeF size = BarLayout::of(providers, cat, std::nullopt, false, 0, BarLayout::Form::full).contentSize;
         prefs_.setPanelWidth(size.width());
         prefs_.setPanelHeight(size.height());
         controller_ = std::make_unique<FloatingPanelController>(engine_, prefs_, timers_, clock_);
@@ -224,7 +225,7 @@ TEST_F(BarOnScreens, CardOpensWhollyInsideTheScreenFromABarAtEveryEdgeAndCorner)
 TEST_F(BarOnScreens, EverySegmentIsReachableAndTheCardNeverMovesTheBar) {
     const ScreenArea at2x{QRectF(0, 0, 960, 540), QRectF(0, 0, 960, 540)};
     const ScreenArea small{QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600)};
-    using Form = MultiProviderBarView::SegmentForm;
+    using Form = BarLayout::Form;
     struct Row { const char* name; ScreenArea screen; double savedY; Form form; bool upward, shortened; };
     const QList<Row> rows{
         {"1440x900, top", kLaptop, 29, Form::full, false, false},
@@ -243,7 +244,7 @@ TEST_F(BarOnScreens, EverySegmentIsReachableAndTheCardNeverMovesTheBar) {
         const QRectF visible = r.screen.visibleFrame;
         const QRectF resting = capsule(); // which holds every segment
         const QRectF placed = window();
-        EXPECT_DOUBLE_EQ(bar_->capsuleRect().width(), MultiProviderBarView::capsuleWidth(13, r.form));
+        EXPECT_DOUBLE_EQ(bar_->capsuleRect().width(), BarLayout::capsuleWidth(13, r.form));
         for (ProviderSegmentView* segment : bar_->segments()) // figures wherever snug fits
             EXPECT_EQ(segment->showsFigure(), r.form != Form::ringOnly);
         EXPECT_TRUE(visible.contains(resting)) << shown(resting);
@@ -307,7 +308,7 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
             EXPECT_TRUE(card().contains(at) && screen.visibleFrame.contains(at)) << savedY << ": " << shown(at);
         }
         EXPECT_EQ(view->body()->verticalScrollBar()->maximum() > 0, shortened);
-        EXPECT_EQ(view->body()->thumbRect().isEmpty(), !shortened);
+        EXPECT_EQ(view->body()->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
     }
 }
 

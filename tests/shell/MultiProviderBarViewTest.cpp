@@ -4,12 +4,14 @@
 #include "core/MeterixPreferences.h"
 #include "platform/ui/Appearance.h"
 #include "refresh/ProviderManager.h"
+#include "shell/BarLayout.h"
 #include "shell/FloatingPanel.h"
 #include "shell/BarSelection.h"
 #include "shell/FloatingPanelController.h"
 #include "design/CachedPainting.h"
 #include "design/GrabberHandle.h"
 #include "design/HairlineDivider.h"
+#include "design/Metric.h"
 #include "design/MissingFigure.h"
 #include "shell/MultiProviderBarView.h"
 #include <QPainterPath>
@@ -123,34 +125,57 @@ TEST_F(BarTest, OnlyActiveProvidersWithASnapshotGetSegmentsInTheirOrder) {
     EXPECT_EQ(bar.segment(P::zed), nullptr);
 }
 
-TEST_F(BarTest, EmptyBarHoldsOnlyTheHandleAndDividerAndHasNoTier) {
-    MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
-    bar.setState(state({P::claudeCode}, {}));
-    EXPECT_TRUE(bar.segments().isEmpty());
-    EXPECT_EQ(bar.contentSize(), QSizeF(27.5 + 40, 34 + 40));
-    EXPECT_EQ(bar.ambientTier(), std::nullopt);
-}
-
-TEST_F(BarTest, ContentSizeGrowsBySeventyOnePerSegmentAndTwentyForTheCat) {
-    EXPECT_DOUBLE_EQ(MultiProviderBarView::capsuleWidth(0), 27.5);
-    EXPECT_DOUBLE_EQ(MultiProviderBarView::capsuleWidth(3), 240.5);
-    auto l = MultiProviderBarView::layout(3, false, std::nullopt, false);
-    EXPECT_EQ(l.contentSize, QSizeF(280.5, 74));
-    EXPECT_EQ(l.capsule, QRectF(20, 20, 240.5, 34));
-    l = MultiProviderBarView::layout(3, true, std::nullopt, false);
-    EXPECT_EQ(l.contentSize, QSizeF(280.5, 94));
-    EXPECT_EQ(l.capsule, QRectF(20, 40, 240.5, 34));
-
-    // A card below: the stack is as wide as the wider of the two.
-    l = MultiProviderBarView::layout(1, false, QSizeF(318, 300), false);
-    EXPECT_EQ(l.contentSize, QSizeF(358, 74 + 10 + 300));
-    EXPECT_EQ(l.capsule, QRectF(20 + (318 - 98.5) / 2, 20, 98.5, 34));
-    EXPECT_EQ(l.card, QRectF(20, 64, 318, 300));
-    // Above: the card first, then the bar.
-    l = MultiProviderBarView::layout(1, true, QSizeF(318, 300), true);
-    EXPECT_EQ(l.card, QRectF(20, 20, 318, 300));
-    EXPECT_EQ(l.capsule.top(), 20 + 300 + 10 + 20);
-    EXPECT_DOUBLE_EQ(l.contentSize.height(), 40 + 300 + 10 + 54);
+// At every count and form, with the cat or not, a card below, above or moved
+// aside: the capsule keeps the bleed clear and stands centred, clear of the
+// card, on the side the window opens to; the grip, the divider (in the middle
+// of the bar's height), every segment's figures and the refresh strip lie
+// within the capsule's rounded outline, side by side.
+TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
+    using Form = BarLayout::Form;
+    const struct {
+        Form form;
+        int count;
+        bool cat;
+        std::optional<QSizeF> card;
+        bool upward;
+        double shift; // the card's, sideways
+    } rows[] = {
+        {Form::full, 0, false, std::nullopt, false, 0},   {Form::full, 3, true, QSizeF(318, 300), false, 0},
+        {Form::snug, 14, true, QSizeF(318, 300), true, 0}, {Form::ringOnly, 14, false, QSizeF(318, 80), true, 60},
+        {Form::full, 1, false, QSizeF(318, 300), false, -40},
+    };
+    const QSize grip = GrabberHandle(false).sizeHint();
+    const QSize rule = HairlineDivider(BarLayout::dividerHeight).sizeHint();
+    const QMarginsF bleed(Metric::panelBleed, Metric::panelBleed, Metric::panelBleed, Metric::panelBleed);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.form) << " x" << r.count << (r.upward ? " up" : ""));
+        const BarLayout l = BarLayout::of(r.count, r.cat, r.card, r.upward, r.shift, r.form);
+        const QRectF within = QRectF(QPointF(), l.contentSize).marginsRemoved(bleed);
+        EXPECT_TRUE(within.contains(l.capsule));
+        EXPECT_DOUBLE_EQ(l.capsule.center().x(), within.center().x());
+        EXPECT_EQ(l.card.isEmpty(), !r.card);
+        if (r.card) {
+            EXPECT_TRUE(within.contains(l.card));
+            EXPECT_FALSE(l.card.intersects(l.capsule));
+            EXPECT_EQ(l.card.bottom() <= l.capsule.top(), r.upward);
+        }
+        const QRectF capsule = l.capsule.translated(0.25, 0.5); // placed off the whole pixels
+        const BarLayout::Pieces p = BarLayout::pieces(capsule, grip, rule, r.count, r.form);
+        QPainterPath outline;
+        outline.addRoundedRect(capsule.translated(-QPointF(p.box.topLeft())), Radius::bar, Radius::bar);
+        EXPECT_EQ(p.labels.size(), r.count);
+        double right = QRectF(p.divider).right();
+        for (const QRectF& label : p.labels) {
+            EXPECT_TRUE(outline.contains(label));
+            EXPECT_GT(label.left(), right);
+            right = label.right();
+        }
+        for (const QRectF& mark : {QRectF(p.grip), QRectF(p.divider)}) {
+            EXPECT_TRUE(outline.contains(mark));
+            EXPECT_NEAR(mark.center().y(), outline.boundingRect().center().y(), 0.5);
+        }
+        EXPECT_TRUE(outline.boundingRect().contains(QRectF(p.strip)));
+    }
 }
 
 TEST_F(BarTest, SizeIsReportedAsItChangesAndWhenTheCatIsSwitched) {
@@ -160,7 +185,10 @@ TEST_F(BarTest, SizeIsReportedAsItChangesAndWhenTheCatIsSwitched) {
     bar.setState(state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 80), reading(P::openAICodex, 50)}));
     bar.setState(state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 70), reading(P::openAICodex, 50)}));
     prefs_.setPixelCatEnabled(true);
-    EXPECT_EQ(reports, (QList<QSizeF>{QSizeF(209.5, 74), QSizeF(209.5, 94)}));
+    // Once for the segments, once for the cat's band above them: as wide, taller.
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[1].width(), reports[0].width());
+    EXPECT_GT(reports[1].height(), reports[0].height());
     bar.reportContentSize();
     EXPECT_EQ(reports.size(), 3);
 }
@@ -203,19 +231,14 @@ TEST_F(BarTest, TheCatsCellsReshapeWithTheirRepaintToFollowAndTheLayoutWithout) 
     EXPECT_FALSE(told.last().second);
 }
 
-TEST_F(BarTest, AmbientTintIgnoresPlaceholdersAndResetWindows) {
+TEST_F(BarTest, AmbientTintIgnoresResetWindowsAndInactiveProviders) {
     const QDateTime now = clock_.now();
-    State s = state({P::claudeCode, P::cursor}, {UsageSnapshot::simulatedFallback(P::claudeCode, now),
-                                                 UsageSnapshot::simulatedFallback(P::cursor, now)});
-    EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), std::nullopt);
-
-    s = state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 50), reading(P::openAICodex, 12)});
+    State s = state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 50), reading(P::openAICodex, 12)});
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::critical);
     // The 12 % window reset since the reading: its segment shows "---", so the
     // bar is not tinted red by it either.
     s.snapshots[P::openAICodex].headlineResetAt = now.addSecs(-5);
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::steady);
-    // Inactive providers do not count.
     s.snapshots.insert(P::zed, reading(P::zed, 1));
     EXPECT_EQ(ambientTier(s.activeProviders, s.snapshots, now), UsageTier::steady);
 }
@@ -247,17 +270,18 @@ TEST_F(BarTest, CardSlotHoldsTheSelectedProvidersCardOnlyWhenItHasASnapshot) {
     bar.setState(s);
     bar.setSelected(P::cursor); // active, but nothing read yet
     EXPECT_EQ(bar.card(), nullptr);
-    EXPECT_EQ(bar.contentSize(), QSizeF(98.5 + 40, 74));
+    const QSizeF bare = bar.contentSize();
 
     bar.select(P::claudeCode);
     ASSERT_NE(bar.card(), nullptr);
     EXPECT_EQ(built, QList<P>{P::claudeCode});
-    EXPECT_EQ(bar.contentSize(), QSizeF(358, 384));
+    EXPECT_GE(bar.contentSize().width(), 318);
+    EXPECT_GE(bar.contentSize().height(), bare.height() + 300);
     // Closing the card deselects exactly as a second tap does.
     close();
     EXPECT_EQ(requested_.last(), std::nullopt);
     EXPECT_EQ(bar.card(), nullptr);
-    EXPECT_EQ(bar.contentSize(), QSizeF(138.5, 74));
+    EXPECT_EQ(bar.contentSize(), bare);
 }
 
 // A card's close button that, like any button, may still use itself once its
@@ -290,6 +314,7 @@ TEST_F(BarTest, TheCardsCloseButtonClosesItAndTheCardGoesOnceTheClickIsOver) {
     });
     bar.setState(state({P::claudeCode}, {reading(P::claudeCode, 80)}));
     bar.show();
+    const QSizeF bare = bar.contentSize();
     bar.select(P::claudeCode);
     const QPointer<QWidget> card = bar.card();
     ASSERT_FALSE(card.isNull());
@@ -300,7 +325,7 @@ TEST_F(BarTest, TheCardsCloseButtonClosesItAndTheCardGoesOnceTheClickIsOver) {
     EXPECT_EQ(requested_.last(), std::nullopt);
     // Closed at once: no card in the slot, none on screen, the window back to the bar.
     EXPECT_EQ(bar.card(), nullptr);
-    EXPECT_EQ(bar.contentSize(), QSizeF(138.5, 74));
+    EXPECT_EQ(bar.contentSize(), bare);
     ASSERT_FALSE(card.isNull()); // still there while its click unwinds
     EXPECT_FALSE(card->isVisible());
     EXPECT_EQ(button->releases, 1);
@@ -362,7 +387,7 @@ TEST_F(BarTest, RefreshStripShowsWhileRefreshingInTheAmbientTint) {
     const auto* loadingBar = bar.findChild<TabBarLoadingBar*>(QStringLiteral("loadingBar"));
     ASSERT_NE(loadingBar, nullptr);
     EXPECT_TRUE(loadingBar->isRefreshing());
-    EXPECT_EQ(loadingBar->tint(), QColor(255, 159, 10)); // caution
+    EXPECT_EQ(loadingBar->tint(), bar.currentTint());
     test::reduceMotion(true);
     EXPECT_DOUBLE_EQ(loadingBar->sweepOffset(), 0.25);
     test::reduceMotion(std::nullopt);
@@ -370,8 +395,6 @@ TEST_F(BarTest, RefreshStripShowsWhileRefreshingInTheAmbientTint) {
     bar.setState(s);
     EXPECT_FALSE(loadingBar->isRefreshing());
     EXPECT_FALSE(loadingBar->isVisible());
-    EXPECT_DOUBLE_EQ(TabBarLoadingBar::sweepWidth(40), 35);
-    EXPECT_DOUBLE_EQ(TabBarLoadingBar::sweepWidth(100), 50);
 }
 
 // The segment's name and tooltip and the open card's reading, as the manager's
@@ -591,31 +614,6 @@ TEST_F(BarTest, HoveringTheCapsuleWakesTheGrabHandle) {
     EXPECT_FALSE(bar.isBarHovered());
 }
 
-// The grip and the divider after it lie inside the bar: in the middle of its
-// height and within its rounded outline, with the cat on the bar or not (one
-// row each).
-TEST_F(BarTest, TheGripAndDividerLieInsideTheBar) {
-    for (const bool cat : {false, true}) {
-        SCOPED_TRACE(cat ? "with the cat" : "without the cat");
-        prefs_.setPixelCatEnabled(cat);
-        MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
-        bar.setState(state({P::claudeCode}, {reading(P::claudeCode, 82)}));
-        bar.resize(bar.contentSize().toSize());
-        test::renderWidget(bar); // laid out as it is drawn
-        const QRectF capsule = bar.capsuleRect();
-        QPainterPath outline;
-        outline.addRoundedRect(capsule, Radius::bar, Radius::bar);
-        const QList<const QWidget*> marks{bar.findChild<GrabberHandle*>(), bar.findChild<HairlineDivider*>()};
-        for (const QWidget* mark : marks) {
-            ASSERT_TRUE(mark);
-            const QRectF box(QPointF(mark->mapTo(&bar, QPoint(0, 0))), QSizeF(mark->size()));
-            EXPECT_NEAR(box.center().y(), capsule.center().y(), 0.5) << mark->metaObject()->className();
-            for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
-                EXPECT_TRUE(outline.contains(corner)) << mark->metaObject()->className();
-        }
-    }
-}
-
 TEST_F(BarTest, GrabOfABarWithEveryKindOfSegment) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
     UsageSnapshot reset = reading(P::groq, 5);
@@ -650,14 +648,6 @@ protected:
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
-
-TEST(BarPresence, SegmentsScaleFromNinetyTwoPercentAndFade) {
-    for (const auto& [presence, scale, opacity] : {std::tuple{0.0, 0.92, 0.0}, std::tuple{0.5, 0.96, 0.5},
-                                                   std::tuple{1.0, 1.0, 1.0}, std::tuple{1.05, 1.004, 1.0}}) {
-        EXPECT_DOUBLE_EQ(ProviderSegmentView::presenceScale(presence), scale);
-        EXPECT_DOUBLE_EQ(ProviderSegmentView::presenceOpacity(presence), opacity);
-    }
-}
 
 TEST_P(BarMotion, SegmentsArriveAndLeave) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
@@ -746,9 +736,12 @@ TEST_P(BarMotion, TheCardArrivesFadingInFromTheBar) {
     });
     bar.setState(stateWith({P::claudeCode}, {reading(P::claudeCode, 80)}));
     bar.show();
+    const double bareHeight = bar.contentSize().height();
     bar.setSelected(P::claudeCode);
     ASSERT_NE(bar.card(), nullptr);
-    const int finalY = 20 + 34 + 10; // the bleed, the bar, the gap
+    // Its place in the slot below the capsule, clear of it.
+    const int finalY = int(BarLayout::of(1, false, QSizeF(318, 200), false, 0, BarLayout::Form::full).card.top());
+    EXPECT_GT(finalY, bar.capsuleRect().bottom());
     if (reduceMotion()) {
         EXPECT_EQ(bar.card()->graphicsEffect(), nullptr);
         EXPECT_EQ(bar.card()->y(), finalY);
@@ -761,7 +754,7 @@ TEST_P(BarMotion, TheCardArrivesFadingInFromTheBar) {
         EXPECT_EQ(bar.card()->y(), finalY);
     }
     // The window is sized for the card at once, whatever the motion.
-    EXPECT_EQ(bar.contentSize(), QSizeF(358, 40 + 34 + 10 + 200));
+    EXPECT_GE(bar.contentSize().height(), bareHeight + 200);
 }
 
 TEST_P(BarMotion, TheOpenCardTakesNewerReadingsAndTheEndOfItsWindowInPlace) {

@@ -96,9 +96,7 @@ TEST_F(SegmentTest, TooltipSaysTheReasonOrLimitResetForWithheldFigures) {
         {AIProviderType::groq, R::networkFailure, "Groq · Network error (no data)"},
     };
     for (const auto& m : missing)
-        EXPECT_EQ(Segment::tooltip(UsageSnapshot::unavailable(m.provider, m.reason, std::nullopt, std::nullopt,
-                                                              std::nullopt, std::nullopt, clock_.now()),
-                                   clock_),
+        EXPECT_EQ(Segment::tooltip(UsageSnapshot::unavailable(m.provider, m.reason, clock_.now()), clock_),
                   QString::fromUtf8(m.tooltip));
     UsageSnapshot reset = reading(3);
     reset.headlineResetAt = clock_.now().addSecs(-1);
@@ -257,7 +255,7 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
             Segment segment(row.snapshot, Appearance::shared(), clock_);
             segment.setSelected(row.selected);
             segment.setWorking(row.working);
-            CachedPainting::clear();
+            test::forgetDrawnImages();
             const QImage whole = test::renderWidget(segment, scale);
             for (int top = 0; top < segment.height(); top += 3) {
                 const QRect strip(0, top, segment.width(), 3);

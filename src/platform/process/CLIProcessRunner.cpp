@@ -63,11 +63,11 @@ int highestDescriptor() {
 
 // The working folder, open by a descriptor that followed no link in its
 // place, when it and every folder above pass the trust rule.
-Fd checkedWorkingFolder(const QString& path, const TrustRule& rule) {
+Fd checkedWorkingFolder(const QString& path, const TrustRule& rule, const QString& home) {
     Fd folder = openFolderNoFollow(path);
     if (!folder) return Fd();
     if (const auto why = rule.folderFault(folder.get())) {
-        logRefusalOnce(QStringLiteral("Refused working folder"), path, *why);
+        logRefusalOnce(QStringLiteral("Refused working folder"), path, *why, home);
         return Fd();
     }
     return folder;
@@ -149,7 +149,7 @@ CLIProcessRunner::CLIProcessRunner(HostEnvironment host, Options options)
     : host_(std::move(host)), options_(std::move(options)) {}
 
 CLIProcessRunner& CLIProcessRunner::shared() {
-    static CLIProcessRunner runner;
+    static CLIProcessRunner runner(HostEnvironment::current());
     return runner;
 }
 
@@ -166,7 +166,7 @@ QStringList CLIProcessRunner::candidateFolders() const {
 }
 
 std::optional<QString> CLIProcessRunner::trustedFolder(const QString& path) const {
-    return trustedPathFolder(path, options_.ownerOf);
+    return trustedPathFolder(path, options_.ownerOf, host_.home);
 }
 
 QProcessEnvironment CLIProcessRunner::childEnvironment(const EnvironmentOverrides& environment,
@@ -177,7 +177,8 @@ QProcessEnvironment CLIProcessRunner::childEnvironment(const EnvironmentOverride
 
 std::optional<QString> CLIProcessRunner::executablePath(const QString& command) const {
     const TrustRule rule(::geteuid(), options_.ownerOf);
-    const auto found = findClient(command, command.contains(QLatin1Char('/')) ? QStringList() : candidateFolders(), rule);
+    const auto found = findClient(
+        command, command.contains(QLatin1Char('/')) ? QStringList() : candidateFolders(), rule, host_.home);
     if (!found) return std::nullopt;
     return found->path;
 }
@@ -187,8 +188,8 @@ std::optional<QString> CLIProcessRunner::run(const QString& command, const QStri
                                              const std::optional<QString>& workingDirectory) {
     const QDeadlineTimer deadline(toMilliseconds(timeout));
     const TrustRule rule(::geteuid(), options_.ownerOf);
-    std::optional<FoundClient> found =
-        findClient(command, command.contains(QLatin1Char('/')) ? QStringList() : candidateFolders(), rule);
+    std::optional<FoundClient> found = findClient(
+        command, command.contains(QLatin1Char('/')) ? QStringList() : candidateFolders(), rule, host_.home);
     if (!found) return std::nullopt;
 
     // Everything the child needs, made now.
@@ -200,7 +201,7 @@ std::optional<QString> CLIProcessRunner::run(const QString& command, const QStri
         envStorage.append(entry.toUtf8());
     std::vector<char*> argv = pointersTo(argStorage), envp = pointersTo(envStorage);
     Fd cwd;
-    if (workingDirectory && !(cwd = aboveStandard(checkedWorkingFolder(*workingDirectory, rule))))
+    if (workingDirectory && !(cwd = aboveStandard(checkedWorkingFolder(*workingDirectory, rule, host_.home))))
         return std::nullopt;
     const QByteArray procRoot = QFile::encodeName(options_.procRoot.isEmpty() ? QStringLiteral("/proc")
                                                                                : options_.procRoot);

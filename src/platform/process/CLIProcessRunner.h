@@ -67,7 +67,7 @@ class CLIProcessRunner {
         std::function<void(const QString& clientFolder)> beforeStart;
     };
 
-    explicit CLIProcessRunner(HostEnvironment host = HostEnvironment::current());
+    explicit CLIProcessRunner(HostEnvironment host);
     CLIProcessRunner(HostEnvironment host, Options options);
     virtual ~CLIProcessRunner() = default;
 

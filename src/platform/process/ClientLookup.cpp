@@ -77,7 +77,7 @@ QStringList clientCandidateFolders(const HostEnvironment& host, const QString& s
 }
 
 std::optional<FoundClient> findClient(const QString& command, const QStringList& folders,
-                                      const TrustRule& rule) {
+                                      const TrustRule& rule, const QString& home) {
     if (command.isEmpty()) return std::nullopt;
     auto tryIn = [&](const QString& folderPath, const QString& name) -> std::optional<FoundClient> {
         const QString path = joinPath(folderPath, name);
@@ -88,12 +88,12 @@ std::optional<FoundClient> findClient(const QString& command, const QStringList&
             // Only worth a word when there is a client to lose; said of the
             // folder, as the child's PATH says it.
             if (::faccessat(folder.get(), QFile::encodeName(name).constData(), F_OK, 0) == 0)
-                logRefusalOnce(kSkippedCandidate, folderPath, *why);
+                logRefusalOnce(kSkippedCandidate, folderPath, *why, home);
             return std::nullopt;
         }
         auto client = rule.client(folder.get(), name, fault);
         if (!client) {
-            if (!fault.isEmpty()) logRefusalOnce(kSkippedCandidate, path, fault);
+            if (!fault.isEmpty()) logRefusalOnce(kSkippedCandidate, path, fault, home);
             return std::nullopt;
         }
         return FoundClient{std::move(*client), path};

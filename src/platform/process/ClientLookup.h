@@ -38,8 +38,8 @@ struct FoundClient {
 };
 
 // A command containing "/" is taken as a path; a bare name is looked for in
-// `folders`, in order. Refused candidates are logged once.
+// `folders`, in order. Refused candidates are logged once (home masked).
 std::optional<FoundClient> findClient(const QString& command, const QStringList& folders,
-                                      const TrustRule& rule);
+                                      const TrustRule& rule, const QString& home);
 
 } // namespace meterix

@@ -133,12 +133,12 @@ std::optional<QString> trustChainFault(std::span<const struct stat> chain, uid_t
     return std::nullopt;
 }
 
-std::optional<QString> trustedPathFolder(const QString& path, const OwnerOf& ownerOf) {
+std::optional<QString> trustedPathFolder(const QString& path, const OwnerOf& ownerOf, const QString& home) {
     const Fd folder = openPath(path, O_DIRECTORY);
     if (!folder) return std::nullopt;
     const TrustRule rule(::geteuid(), ownerOf);
     if (const auto why = rule.folderFault(folder.get())) {
-        logRefusalOnce(kSkippedCandidate, path, *why);
+        logRefusalOnce(kSkippedCandidate, path, *why, home);
         return std::nullopt;
     }
     const std::optional<QByteArray> bytes = realPathBytesOf(folder.get());
@@ -148,7 +148,7 @@ std::optional<QString> trustedPathFolder(const QString& path, const OwnerOf& own
     // that is no text in the locale's encoding would reach the child as another.
     if (real.contains(QLatin1Char(':')) || QFile::encodeName(real) != *bytes) {
         logRefusalOnce(QStringLiteral("Left off the client's PATH"), path,
-                       QStringLiteral("its real path %1 cannot be written in a PATH").arg(real));
+                       QStringLiteral("its real path %1 cannot be written in a PATH").arg(real), home);
         return std::nullopt;
     }
     return real;
@@ -160,7 +160,7 @@ bool isExecutableFile(const QString& path) {
     return st && S_ISREG(st->st_mode) && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
 
-void logRefusalOnce(const QString& what, const QString& path, const QString& reason) {
+void logRefusalOnce(const QString& what, const QString& path, const QString& reason, const QString& home) {
     static Locked<QSet<QString>> logged;
     const QString line = path + QStringLiteral(": ") + reason;
     const bool first = logged.withValue([&](QSet<QString>& set) {
@@ -170,7 +170,7 @@ void logRefusalOnce(const QString& what, const QString& path, const QString& rea
     });
     // The folder refused is what the user mends; the home's name and an
     // address in it are not needed for that.
-    if (first) qCInfo(logProvider).noquote() << what << MeterixLog::privPath(line, homeFolder());
+    if (first) qCInfo(logProvider).noquote() << what << MeterixLog::privPath(line, home);
 }
 
 } // namespace meterix

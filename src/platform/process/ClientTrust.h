@@ -22,8 +22,9 @@ std::optional<QString> realPathOf(int fd);
 // A file or folder refused for a client (to run, to lie on its PATH, to work
 // in) is worth knowing once, with the reason: a user whose /usr/local/bin is
 // group-writable would otherwise lose a client without a word. Logged at info
-// level, once per path and reason for the life of the process.
-void logRefusalOnce(const QString& what, const QString& path, const QString& reason);
+// level, once per path and reason for the life of the process; the home's
+// name is masked in it.
+void logRefusalOnce(const QString& what, const QString& path, const QString& reason, const QString& home);
 
 // The trust rule a client must pass before it runs with the user's rights: the
 // client file (and the file its link leads to) is a regular file owned by the
@@ -78,7 +79,7 @@ std::optional<QString> trustChainFault(std::span<const struct stat> chain, uid_t
 
 // The real path of a folder that passes the rule and can stand in a PATH as it
 // is (no ":" in it), or nothing; a refusal is logged once.
-std::optional<QString> trustedPathFolder(const QString& path, const OwnerOf& ownerOf);
+std::optional<QString> trustedPathFolder(const QString& path, const OwnerOf& ownerOf, const QString& home);
 
 // A regular file (links followed) that this process may execute.
 bool isExecutableFile(const QString& path);

@@ -245,12 +245,6 @@ qreal strokeFraction(SymbolWeight weight) {
 
 } // namespace
 
-std::optional<char32_t> SymbolImage::codePoint(const QString& name) {
-    const SymbolEntry* e = find(name);
-    if (!e || e->painted != Painted::none) return std::nullopt;
-    return e->codePoint;
-}
-
 QPainterPath SymbolImage::outline(const QString& name, qreal side) {
     const SymbolEntry* e = find(name);
     if (!e) return {};
@@ -276,18 +270,6 @@ bool SymbolImage::paint(QPainter& painter, const QPointF& center, qreal pointSiz
     painter.drawPath(path);
     painter.restore();
     return true;
-}
-
-QImage SymbolImage::image(const QString& name, qreal pointSize, const QColor& color, qreal devicePixelRatio,
-                          SymbolWeight weight) {
-    const qreal side = boxSide(pointSize);
-    const int px = qMax(1, qCeil(side * devicePixelRatio));
-    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(devicePixelRatio);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    paint(p, QPointF(side / 2, side / 2), pointSize, name, color, weight);
-    return img;
 }
 
 } // namespace meterix

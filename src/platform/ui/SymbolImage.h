@@ -23,11 +23,6 @@ enum class SymbolWeight { regular, medium, semibold, bold, heavy, black };
 // fitting glyph are painted from paths. GUI thread only.
 class SymbolImage {
 public:
-    // The Material Icons code point of a glyph-backed name (none for a name
-    // painted from paths or unknown).
-    static std::optional<char32_t> codePoint(const QString& name);
-
-
     // The symbol's outline fitted into a side x side box at the origin; empty for
     // an unknown name or a glyph the font lacks.
     static QPainterPath outline(const QString& name, qreal side);
@@ -40,9 +35,6 @@ public:
 
     // The box side used for a point size.
     static qreal boxSide(qreal pointSize);
-    // The symbol rendered alone, transparent around it.
-    static QImage image(const QString& name, qreal pointSize, const QColor& color, qreal devicePixelRatio = 1.0,
-                        SymbolWeight weight = SymbolWeight::regular);
 };
 
 } // namespace meterix

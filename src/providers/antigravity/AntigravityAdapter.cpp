@@ -109,7 +109,8 @@ UsageSnapshot AntigravityAdapter::fetchUsage(bool forceSync) {
     if (ProbeGate::Ticket ticket = gate_.admit(QString::fromLatin1(kProbeKey), kProbeFloorSeconds)) {
         // Never in the folder the app was started from: the client reads project
         // settings from its working folder upward, and those may name commands.
-        if (const auto folder = ownerOnlyProbeFolder(host_.dataHome, QString::fromLatin1(kProbeFolderName))) {
+        if (const auto folder =
+                ownerOnlyProbeFolder(host_.dataHome, QString::fromLatin1(kProbeFolderName), host_.home)) {
             qCDebug(logProvider) << "Running live CLI probe: agy -p /usage";
             output = runner_.run(QStringLiteral("agy"), {QStringLiteral("-p"), QStringLiteral("/usage")},
                                  kProbeTimeoutSeconds, {}, folder);
@@ -133,7 +134,7 @@ UsageSnapshot AntigravityAdapter::fetchUsage(bool forceSync) {
     return UsageSnapshot::unavailable(AIProviderType::antigravity,
                                       isInstalled() ? UsageUnavailableReason::notMeasured
                                                     : UsageUnavailableReason::clientNotFound,
-                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, clock_.now());
+                                      clock_.now());
 }
 
 std::optional<UsageSnapshot> AntigravityAdapter::parseAgyUsageOutput(const QString& output, const QDateTime& now) {

@@ -33,8 +33,7 @@ class AntigravityAdapter final : public AIProviderAdapter {
     static constexpr double kProbeTimeoutSeconds = 20;
     static constexpr double kFreshForSeconds = 900;
 
-    AntigravityAdapter(HostEnvironment host, ProbeGate& gate, CLIProcessRunner& runner,
-                       const Clock& clock = Clock::system());
+    AntigravityAdapter(HostEnvironment host, ProbeGate& gate, CLIProcessRunner& runner, const Clock& clock);
 
     AIProviderType type() const override { return AIProviderType::antigravity; }
     bool isDetected() const override { return detected_.get(); }

@@ -43,8 +43,7 @@ class GeminiAccountResolver final : public AccountResolver {
         bool operator==(const GoogleAccounts&) const = default;
     };
 
-    explicit GeminiAccountResolver(HostEnvironment host = HostEnvironment::current(),
-                                   const Clock& clock = Clock::system());
+    GeminiAccountResolver(HostEnvironment host, const Clock& clock);
 
     AIProviderType provider() const override { return AIProviderType::antigravity; }
     QString primarySourceID() const override { return QStringLiteral("antigravity.cli"); }

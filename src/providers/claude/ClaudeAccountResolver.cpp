@@ -27,20 +27,17 @@ const QStringList kDesktopAccountTrees{QStringLiteral("claude-code-sessions"),
 
 } // namespace
 
-ClaudeAccountResolver::ClaudeAccountResolver()
-    : ClaudeAccountResolver(HostEnvironment::current(), Clock::system()) {}
-
 ClaudeAccountResolver::ClaudeAccountResolver(HostEnvironment host, const Clock& clock,
                                              UsageReadability usageReadable)
     : host_(std::move(host)), clock_(clock), usageReadable_(std::move(usageReadable)) {
     if (!usageReadable_)
-        usageReadable_ = [](const QJsonObject& config) {
-            return ClaudeCodeAdapter::snapshot(config).has_value();
+        usageReadable_ = [&clock = clock_](const QJsonObject& config) {
+            return ClaudeCodeAdapter::snapshot(config, clock.now()).has_value();
         };
 }
 
-QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles() {
-    return profiles(HostEnvironment::current());
+QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles() const {
+    return profiles(host_);
 }
 
 QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles(const HostEnvironment& host) {

@@ -38,7 +38,6 @@ class ClaudeAccountResolver final : public AccountResolver {
     // the Claude Code adapter's reading of its cached usage.
     using UsageReadability = std::function<bool(const QJsonObject& config)>;
 
-    ClaudeAccountResolver();
     ClaudeAccountResolver(HostEnvironment host, const Clock& clock, UsageReadability usageReadable = {});
 
     AIProviderType provider() const override { return AIProviderType::claudeCode; }
@@ -53,7 +52,8 @@ class ClaudeAccountResolver final : public AccountResolver {
     // ~/.claude.<name>. A folder's ".config.json" stands in for its
     // ".claude.json" (for ~/.claude, for ~/.claude.json) as the client reads it.
     // A configuration path is listed once.
-    static QList<Profile> profiles();
+    // profiles() reads the environment the resolver was given.
+    QList<Profile> profiles() const;
     static QList<Profile> profiles(const HostEnvironment& host);
 
     // The plan's display name from an "organizationType" ("claude_max" gives

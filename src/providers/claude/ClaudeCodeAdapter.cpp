@@ -167,7 +167,7 @@ UsageSnapshot ClaudeCodeAdapter::unknownSnapshot(const std::optional<ConfigIdent
 }
 
 std::optional<QString> ClaudeCodeAdapter::probeWorkingDirectory() const {
-    return ownerOnlyProbeFolder(host_.dataHome, probeWorkingDirectoryName);
+    return ownerOnlyProbeFolder(host_.dataHome, probeWorkingDirectoryName, host_.home);
 }
 
 } // namespace meterix

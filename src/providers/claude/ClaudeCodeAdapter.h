@@ -80,7 +80,6 @@ class ClaudeCodeAdapter final : public AIProviderAdapter {
 
     // The configuration's cached usage as a snapshot; nothing when it holds no
     // reading or one of another account. Countdowns are measured from now.
-    static std::optional<UsageSnapshot> snapshot(const QJsonObject& config);
     static std::optional<UsageSnapshot> snapshot(const QJsonObject& config, const QDateTime& now);
     static ConfigIdentity identity(const QJsonObject& config);
     // A window's reset moment: an RFC 3339 date-time (fractions ignored), or a

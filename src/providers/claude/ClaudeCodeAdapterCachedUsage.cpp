@@ -242,10 +242,6 @@ std::optional<ClaudeCodeAdapter::QuotaWindow> ClaudeCodeAdapter::window(const QJ
                        resetMoment(resetsAt)};
 }
 
-std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& config) {
-    return snapshot(config, Clock::system().now());
-}
-
 std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& config, const QDateTime& now) {
     const ConfigIdentity who = identity(config);
     const auto block = json::object(config, key("cachedUsageUtilization"));

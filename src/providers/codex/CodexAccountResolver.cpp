@@ -50,20 +50,14 @@ std::optional<QJsonObject> defaultOrganization(const QList<QJsonObject>& organiz
 
 } // namespace
 
-CodexAccountResolver::Environment CodexAccountResolver::Environment::current() {
-    Environment environment;
-    environment.homeFolder = AccountFileReader::home();
-    if (qEnvironmentVariableIsSet("CODEX_HOME")) environment.codexHome = qEnvironmentVariable("CODEX_HOME");
-    environment.desktopAppFolder = joinPath(configHome(), QString::fromLatin1(kDesktopAppID));
-    return environment;
-}
-
 CodexAccountResolver::CodexAccountResolver(Environment environment, AccountIdentityLedger& ledger, const Clock& clock)
     : environment_(std::move(environment)), ledger_(ledger), clock_(clock) {}
 
 // MARK: Profiles
 
-QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles() { return profiles(Environment::current()); }
+QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles() const {
+    return profiles(environment_);
+}
 
 QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles(const Environment& environment) {
     QList<Profile> found;

@@ -54,11 +54,8 @@ public:
         QString homeFolder;
         std::optional<QString> codexHome;
         QString desktopAppFolder;
-        // The process environment and the user's folders.
-        static Environment current();
     };
 
-    // The current environment, the shared ledger and the system clock.
     CodexAccountResolver(Environment environment, AccountIdentityLedger& ledger, const Clock& clock);
 
     AIProviderType provider() const override { return AIProviderType::openAICodex; }
@@ -72,7 +69,8 @@ public:
     // resolved), then the ".codex" folders of the home folder in order; only
     // folders that hold auth.json or keep their credentials out of files, each
     // folder once. The first is the default profile.
-    static QList<Profile> profiles();
+    // profiles() reads the environment the resolver was given.
+    QList<Profile> profiles() const;
     static QList<Profile> profiles(const Environment& environment);
 
     // Absent when the file or its ID token cannot be read; otherwise present even

@@ -103,7 +103,7 @@ public:
     // its windows, the one time in it that clock did not set, and never ends
     // the search early.
     static std::optional<HomeReading> rateLimits(const QString& codexHome, const QDateTime& now,
-                                                 const Clock& clock = Clock::system());
+                                                 const Clock& clock);
 
     // The rollout files of a home, live and archived, newest first, at most
     // limit of them.
@@ -116,7 +116,7 @@ public:
     // One parsed event line to rate limits (of whichever allowance it reports).
     static std::optional<RateLimits> rateLimits(const QJsonObject& event, const QDateTime& now,
                                                 const std::optional<QDateTime>& sessionStartedAt,
-                                                const Clock& clock = Clock::system());
+                                                const Clock& clock);
 
     // A week in minutes: a window this long or longer is the weekly one.
     static constexpr int64_t kWeekMinutes = 10080;

@@ -41,9 +41,8 @@ public:
 
     static constexpr const char* kSourceID = "codex.cli";
 
-    explicit OpenAI_CodexAdapter(AccountIdentityLedger& identityLedger,
-                                 CodexAccountResolver::Environment environment = CodexAccountResolver::Environment::current(),
-                                 const Clock& clock = Clock::system(), const CLIProcessRunner* runner = nullptr);
+    OpenAI_CodexAdapter(AccountIdentityLedger& identityLedger, CodexAccountResolver::Environment environment,
+                        const Clock& clock, const CLIProcessRunner* runner = nullptr);
 
     AIProviderType type() const override { return AIProviderType::openAICodex; }
     bool isDetected() const override { return detected_.get(); }

@@ -79,8 +79,7 @@ UsageRequest KeyedAdapter::makeRequest(const QUrl& url, const QString& credentia
 }
 
 UsageSnapshot KeyedAdapter::unavailable(UsageUnavailableReason reason) const {
-    UsageSnapshot s = UsageSnapshot::unavailable(type_, reason, std::nullopt, std::nullopt, std::nullopt,
-                                                 std::nullopt, clock_.now());
+    UsageSnapshot s = UsageSnapshot::unavailable(type_, reason, clock_.now());
     if (reason == UsageUnavailableReason::notConfigured) s.setupLookup = credentialLookup();
     return s;
 }

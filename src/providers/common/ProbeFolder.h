@@ -19,7 +19,7 @@ namespace meterix {
 // (ClientTrust). The real path, or nothing when the folder is refused or
 // cannot be made. The runner checks it again by the descriptor the client
 // starts in. Blocking (file system).
-std::optional<QString> ownerOnlyProbeFolder(const QString& dataHome, const QString& name,
+std::optional<QString> ownerOnlyProbeFolder(const QString& dataHome, const QString& name, const QString& home,
                                             uid_t user = ::geteuid());
 
 } // namespace meterix

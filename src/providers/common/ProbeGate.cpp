@@ -10,7 +10,7 @@ namespace meterix {
 ProbeGate::ProbeGate(const Clock& clock) : clock_(clock) {}
 
 ProbeGate& ProbeGate::shared() {
-    static ProbeGate gate;
+    static ProbeGate gate(Clock::system());
     return gate;
 }
 

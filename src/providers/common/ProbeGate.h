@@ -31,7 +31,7 @@ namespace meterix {
 // than at the next poll.
 class ProbeGate {
   public:
-    explicit ProbeGate(const Clock& clock = Clock::system());
+    explicit ProbeGate(const Clock& clock);
     ProbeGate(const ProbeGate&) = delete;
     ProbeGate& operator=(const ProbeGate&) = delete;
 

@@ -16,11 +16,8 @@ public:
     // The countdown of both windows when the answer gives no renewal date.
     static constexpr double kResetCountdown = 864000;
 
-    explicit CopilotAdapter(UsageTransport& transport,
-                            QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                            QString homeDirectory = homeFolder(),
-                            EnvironmentLookup environment = processEnvironment(),
-                            const Clock& clock = Clock::system());
+    explicit CopilotAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                            EnvironmentLookup environment, const Clock& clock);
 
     // The Copilot clients' folder: $XDG_CONFIG_HOME/github-copilot, else
     // ~/.config/github-copilot; the host files inside it.

@@ -48,7 +48,7 @@ std::optional<QString> CursorAccountResolver::planName(const std::optional<QStri
 QList<AccountIdentity> CursorAccountResolver::resolveAccounts() {
     if (!AccountFileReader::directoryExists(cursorFolder())) return {};
     const QMap<QString, QString> values =
-        AccountSQLiteReader::itemTableValues(databasePath(), {kEmailKey, kTeamKey, kMembershipKey});
+        AccountSQLiteReader::itemTableValues(databasePath(), {kEmailKey, kTeamKey, kMembershipKey}, clock_);
     const std::optional<QString> email = valueOf(values, kEmailKey);
     if (!email || email->isEmpty()) return {};
 

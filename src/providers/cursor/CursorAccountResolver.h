@@ -19,8 +19,7 @@ class CursorAccountResolver final : public AccountResolver {
     static constexpr const char* kSourceID = "cursor.ide";
     static constexpr const char* kBundleIdentifier = "com.todesktop.230313mzl4w4u92";
 
-    explicit CursorAccountResolver(HostEnvironment host = HostEnvironment::current(),
-                                   const Clock& clock = Clock::system());
+    CursorAccountResolver(HostEnvironment host, const Clock& clock);
 
     AIProviderType provider() const override { return AIProviderType::cursor; }
     QString primarySourceID() const override { return QString::fromLatin1(kSourceID); }

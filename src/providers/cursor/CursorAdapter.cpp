@@ -4,10 +4,8 @@
 
 namespace meterix {
 
-CursorAdapter::CursorAdapter(QString homeDirectory, std::optional<QStringList> supportFolders)
-    : homeDirectory_(std::move(homeDirectory)),
-      supportFolders_(supportFolders ? std::move(*supportFolders)
-                                     : PlatformPaths::paths(installPlaces(), homeDirectory_, configHome())) {}
+CursorAdapter::CursorAdapter(QStringList supportFolders, const Clock& clock)
+    : supportFolders_(std::move(supportFolders)), clock_(clock) {}
 
 bool CursorAdapter::checkAvailability() {
     const bool found = PlatformPaths::anyExists(supportFolders_);
@@ -17,9 +15,9 @@ bool CursorAdapter::checkAvailability() {
 
 UsageSnapshot CursorAdapter::fetchUsage(bool) {
     const bool found = checkAvailability();
-    return UsageSnapshot::unavailable(AIProviderType::cursor,
-                                      found ? UsageUnavailableReason::notMeasured
-                                            : UsageUnavailableReason::notConfigured);
+    return UsageSnapshot::unavailable(
+        AIProviderType::cursor,
+        found ? UsageUnavailableReason::notMeasured : UsageUnavailableReason::notConfigured, clock_.now());
 }
 
 } // namespace meterix

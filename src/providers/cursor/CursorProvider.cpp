@@ -13,7 +13,7 @@ namespace {
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
     return std::make_shared<CursorAdapter>(
-        s.host.home, PlatformPaths::paths(CursorAdapter::installPlaces(), s.host.home, s.host.configHome));
+        PlatformPaths::paths(CursorAdapter::installPlaces(), s.host.home, s.host.configHome), *s.clock);
 }
 
 std::shared_ptr<AccountResolver> makeAccountResolver(const ProviderServices& s) {

@@ -13,11 +13,8 @@ public:
     static constexpr const char* kDefaultBaseAddress = "https://api.deepseek.com";
     static constexpr double kFullBalance = 20;
 
-    explicit DeepSeekAdapter(UsageTransport& transport,
-                             QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                             QString homeDirectory = homeFolder(),
-                             EnvironmentLookup environment = processEnvironment(),
-                             const Clock& clock = Clock::system());
+    explicit DeepSeekAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                             EnvironmentLookup environment, const Clock& clock);
 
     // Where the usage request goes: the base address and the vendor's path.
     QString balanceEndpoint() const { return endpointString(endpointPath()); }

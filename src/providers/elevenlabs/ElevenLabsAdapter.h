@@ -13,11 +13,8 @@ class ElevenLabsAdapter final : public KeyedAdapter {
 public:
     static constexpr const char* kDefaultBaseAddress = "https://api.elevenlabs.io";
 
-    explicit ElevenLabsAdapter(UsageTransport& transport,
-                               QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                               QString homeDirectory = homeFolder(),
-                               EnvironmentLookup environment = processEnvironment(),
-                               const Clock& clock = Clock::system());
+    explicit ElevenLabsAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                               EnvironmentLookup environment, const Clock& clock);
 
     // Where the usage request goes: the base address and the vendor's path.
     QString subscriptionEndpoint() const { return endpointString(endpointPath()); }

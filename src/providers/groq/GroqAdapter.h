@@ -13,10 +13,8 @@ class GroqAdapter final : public KeyedAdapter {
 public:
     static constexpr const char* kDefaultBaseAddress = "https://api.groq.com";
 
-    explicit GroqAdapter(UsageTransport& transport,
-                         QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                         QString homeDirectory = homeFolder(), EnvironmentLookup environment = processEnvironment(),
-                         const Clock& clock = Clock::system());
+    explicit GroqAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                         EnvironmentLookup environment, const Clock& clock);
 
     // Where the usage request goes: the base address and the vendor's path.
     QString modelsEndpoint() const { return endpointString(endpointPath()); }

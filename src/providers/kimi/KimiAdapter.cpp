@@ -133,8 +133,8 @@ UsageSnapshot KimiAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {
 UsageSnapshot KimiAdapter::snapshotFromCodingAnswer(const UsageAnswer& answer) const {
     // Whatever goes wrong, the snapshot names the key for what it is.
     const auto planKey = [&](UsageUnavailableReason reason) {
-        return UsageSnapshot::unavailable(AIProviderType::kimi, reason, std::nullopt,
-                                          QuotaLabel::providerWord("kimi", "codingPlanKey"), std::nullopt, std::nullopt, now());
+        return UsageSnapshot::unavailable(AIProviderType::kimi, reason, now(), std::nullopt,
+                                          QuotaLabel::providerWord("kimi", "codingPlanKey"));
     };
     if (answer.failure) {
         UsageSnapshot refused = unavailable(answer);

@@ -31,10 +31,8 @@ public:
     static constexpr const char* kCodingBaseAddress = "https://api.kimi.com/coding/v1";
     static constexpr double kFullBalance = 50;
 
-    explicit KimiAdapter(UsageTransport& transport,
-                         QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                         QString homeDirectory = homeFolder(), EnvironmentLookup environment = processEnvironment(),
-                         const Clock& clock = Clock::system(),
+    explicit KimiAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                         EnvironmentLookup environment, const Clock& clock,
                          QString internationalBaseAddress = QString::fromLatin1(kInternationalBaseAddress),
                          QString codingBaseAddress = QString::fromLatin1(kCodingBaseAddress));
 

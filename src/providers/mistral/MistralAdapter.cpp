@@ -1,13 +1,14 @@
 #include "providers/mistral/MistralAdapter.h"
 
+#include "core/Paths.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 
 namespace meterix {
 
-MistralAdapter::MistralAdapter(QString homeDirectory, EnvironmentLookup environment)
+MistralAdapter::MistralAdapter(QString homeDirectory, EnvironmentLookup environment, const Clock& clock)
     : keySource_{{QStringLiteral("MISTRAL_API_KEY")}, QStringLiteral("/.config/mistral/api_key")},
-      homeDirectory_(std::move(homeDirectory)), environment_(std::move(environment)) {}
+      homeDirectory_(std::move(homeDirectory)), environment_(std::move(environment)), clock_(clock) {}
 
 QString MistralAdapter::vibeEnvironmentPath() const {
     const auto home = environment_ ? environment_(QStringLiteral("VIBE_HOME")) : std::nullopt;
@@ -52,9 +53,10 @@ std::optional<QString> MistralAdapter::resolveAPIKey() const {
 }
 
 UsageSnapshot MistralAdapter::fetchUsage(bool) {
-    return UsageSnapshot::unavailable(AIProviderType::mistral, resolveAPIKey()
-                                                                   ? UsageUnavailableReason::notMeasured
-                                                                   : UsageUnavailableReason::notConfigured);
+    return UsageSnapshot::unavailable(AIProviderType::mistral,
+                                      resolveAPIKey() ? UsageUnavailableReason::notMeasured
+                                                      : UsageUnavailableReason::notConfigured,
+                                      clock_.now());
 }
 
 } // namespace meterix

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AIProviderAdapter.h"
+#include "core/Clock.h"
 #include "core/EnvironmentLookup.h"
-#include "core/Paths.h"
 #include "providers/common/ApiKeySource.h"
 
 namespace meterix {
@@ -15,24 +15,23 @@ namespace meterix {
 // keeps counts: MISTRAL_API_KEY in $VIBE_HOME/.env (~/.vibe/.env by default).
 class MistralAdapter final : public AIProviderAdapter {
 public:
-    explicit MistralAdapter(QString homeDirectory = homeFolder(),
-                            EnvironmentLookup environment = processEnvironment());
+  MistralAdapter(QString homeDirectory, EnvironmentLookup environment, const Clock& clock);
 
-    AIProviderType type() const override { return AIProviderType::mistral; }
-    // MISTRAL_API_KEY set and not empty, or the key file exists, or Vibe's
-    // environment file holds a key.
-    bool isDetected() const override;
-    bool checkAvailability() override { return isDetected(); }
-    // A snapshot without figures: notMeasured when a key resolves, else notConfigured.
-    UsageSnapshot fetchUsage(bool forceSync) override;
+  AIProviderType type() const override { return AIProviderType::mistral; }
+  // MISTRAL_API_KEY set and not empty, or the key file exists, or Vibe's
+  // environment file holds a key.
+  bool isDetected() const override;
+  bool checkAvailability() override { return isDetected(); }
+  // A snapshot without figures: notMeasured when a key resolves, else notConfigured.
+  UsageSnapshot fetchUsage(bool forceSync) override;
 
-    std::optional<QString> resolveAPIKey() const;
-    // Where Vibe keeps its environment file.
-    QString vibeEnvironmentPath() const;
+  std::optional<QString> resolveAPIKey() const;
+  // Where Vibe keeps its environment file.
+  QString vibeEnvironmentPath() const;
 
-    // The last non-empty MISTRAL_API_KEY of an environment file's text
-    // ("KEY=value" lines, "export " allowed, values quoted or not, "#" comments).
-    static std::optional<QString> keyFromEnvironmentFile(const QByteArray& text);
+  // The last non-empty MISTRAL_API_KEY of an environment file's text
+  // ("KEY=value" lines, "export " allowed, values quoted or not, "#" comments).
+  static std::optional<QString> keyFromEnvironmentFile(const QByteArray& text);
 
 private:
     // The key of Vibe's environment file.
@@ -41,6 +40,7 @@ private:
     ApiKeySource keySource_;
     QString homeDirectory_;
     EnvironmentLookup environment_;
+    const Clock& clock_;
 };
 
 } // namespace meterix

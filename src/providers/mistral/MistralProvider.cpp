@@ -9,7 +9,7 @@ namespace {
 #include "core/RoomTextLookup.inc"
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
-    return std::make_shared<MistralAdapter>(s.host.home, s.environment);
+    return std::make_shared<MistralAdapter>(s.host.home, s.environment, *s.clock);
 }
 
 } // namespace

@@ -223,7 +223,7 @@ UsageSnapshot OllamaAdapter::fetchUsage(bool) {
         return fallbackSnapshot();
     case OllamaListener::Owner::unknown:
         return UsageSnapshot::unavailable(AIProviderType::ollama, UsageUnavailableReason::serverOwnerUnknown,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, clock_.now());
+                                          clock_.now());
     }
     QList<ModelQuotaItem> items = modelItems(answer.body);
     if (items.isEmpty())
@@ -237,7 +237,6 @@ UsageSnapshot OllamaAdapter::fallbackSnapshot() const {
     UsageSnapshot s = UsageSnapshot::unavailable(AIProviderType::ollama,
                                                  isDetected() ? UsageUnavailableReason::notConfigured
                                                               : UsageUnavailableReason::clientNotFound,
-                                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                  clock_.now());
     s.setupLookup.address = baseAddress_;
     return s;

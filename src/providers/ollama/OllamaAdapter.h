@@ -19,7 +19,7 @@ public:
     static constexpr const char* kDefaultBaseAddress = "http://127.0.0.1:11434";
 
     OllamaAdapter(UsageTransport& transport, QString baseAddress, const CLIProcessRunner& runner,
-                           const Clock& clock = Clock::system(), OllamaListener listener = OllamaListener());
+                  const Clock& clock, OllamaListener listener = OllamaListener());
 
     AIProviderType type() const override { return AIProviderType::ollama; }
     // Whether the server program is installed where the command-line clients

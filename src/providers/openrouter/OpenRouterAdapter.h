@@ -15,11 +15,8 @@ class OpenRouterAdapter final : public KeyedAdapter {
 public:
     static constexpr const char* kDefaultBaseAddress = "https://openrouter.ai";
 
-    explicit OpenRouterAdapter(UsageTransport& transport,
-                               QString baseAddress = QString::fromLatin1(kDefaultBaseAddress),
-                               QString homeDirectory = homeFolder(),
-                               EnvironmentLookup environment = processEnvironment(),
-                               const Clock& clock = Clock::system());
+    explicit OpenRouterAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
+                               EnvironmentLookup environment, const Clock& clock);
 
     // Where its two requests go: the base address and the vendor's paths.
     QString creditsEndpoint() const;

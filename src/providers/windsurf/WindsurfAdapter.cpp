@@ -1,6 +1,7 @@
 #include "providers/windsurf/WindsurfAdapter.h"
 
 #include "core/Json.h"
+#include "core/Paths.h"
 #include "core/PlatformPaths.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
@@ -8,10 +9,9 @@
 
 namespace meterix {
 
-WindsurfAdapter::WindsurfAdapter(QString homeDirectory, std::optional<QStringList> applicationPaths)
-    : homeDirectory_(std::move(homeDirectory)),
-      applicationPaths_(applicationPaths ? std::move(*applicationPaths)
-                                         : PlatformPaths::paths(installPlaces(), homeDirectory_, configHome())) {}
+WindsurfAdapter::WindsurfAdapter(QString homeDirectory, QStringList applicationPaths, const Clock& clock)
+    : homeDirectory_(std::move(homeDirectory)), applicationPaths_(std::move(applicationPaths)),
+      clock_(clock) {}
 
 QString WindsurfAdapter::codeiumConfigPath() const {
     return joinPath(homeDirectory_, QStringLiteral("/.codeium/config.json"));
@@ -38,7 +38,7 @@ UsageSnapshot WindsurfAdapter::fetchUsage(bool) {
     return UsageSnapshot::unavailable(AIProviderType::windsurf,
                                       isDetected() ? UsageUnavailableReason::notMeasured
                                                    : UsageUnavailableReason::notConfigured,
-                                      std::nullopt, readPlanName());
+                                      clock_.now(), std::nullopt, readPlanName());
 }
 
 } // namespace meterix

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PlatformPaths.h"
 #include "core/AIProviderAdapter.h"
-#include "core/Paths.h"
+#include "core/Clock.h"
+#include "core/PlatformPaths.h"
 
 #include <QStringList>
 
@@ -13,16 +13,15 @@ namespace meterix {
 // Reads small files; nothing touches the network. Holds only constants.
 class WindsurfAdapter final : public AIProviderAdapter {
 public:
-    // Without application paths, those of the platform table for this home.
-    explicit WindsurfAdapter(QString homeDirectory = homeFolder(),
-                             std::optional<QStringList> applicationPaths = std::nullopt);
+  // applicationPaths: where its application may be installed.
+  WindsurfAdapter(QString homeDirectory, QStringList applicationPaths, const Clock& clock);
 
-    // The package's folder (an archive goes wherever its user unpacks it), then
-    // the user data every install keeps.
-    static QList<InstallPlace> installPlaces() {
-        return {{InstallPlace::Root::absolute, "/usr/share/windsurf"},
-                {InstallPlace::Root::configHome, "Windsurf"},
-                {InstallPlace::Root::home, ".codeium/windsurf"}};
+  // The package's folder (an archive goes wherever its user unpacks it), then
+  // the user data every install keeps.
+  static QList<InstallPlace> installPlaces() {
+      return {{InstallPlace::Root::absolute, "/usr/share/windsurf"},
+              {InstallPlace::Root::configHome, "Windsurf"},
+              {InstallPlace::Root::home, ".codeium/windsurf"}};
     }
 
     AIProviderType type() const override { return AIProviderType::windsurf; }
@@ -40,6 +39,7 @@ public:
 private:
     QString homeDirectory_;
     QStringList applicationPaths_;
+    const Clock& clock_;
 };
 
 } // namespace meterix

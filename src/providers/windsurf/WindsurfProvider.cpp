@@ -11,7 +11,8 @@ namespace {
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
     return std::make_shared<WindsurfAdapter>(
-        s.host.home, PlatformPaths::paths(WindsurfAdapter::installPlaces(), s.host.home, s.host.configHome));
+        s.host.home, PlatformPaths::paths(WindsurfAdapter::installPlaces(), s.host.home, s.host.configHome),
+        *s.clock);
 }
 
 } // namespace

@@ -9,10 +9,8 @@
 
 namespace meterix {
 
-ZedAdapter::ZedAdapter(HostEnvironment host, std::optional<QStringList> applicationPaths)
-    : host_(std::move(host)),
-      applicationPaths_(applicationPaths ? std::move(*applicationPaths)
-                                         : PlatformPaths::paths(installPlaces(), host_.home, host_.configHome)) {}
+ZedAdapter::ZedAdapter(HostEnvironment host, QStringList applicationPaths, const Clock& clock)
+    : host_(std::move(host)), applicationPaths_(std::move(applicationPaths)), clock_(clock) {}
 
 QString ZedAdapter::zedConfigPath() const { return joinPath(host_.configHome, QStringLiteral("zed/settings.json")); }
 
@@ -49,11 +47,11 @@ std::optional<QString> ZedAdapter::modelNameIn(const QString& settingsPath) {
 
 UsageSnapshot ZedAdapter::fetchUsage(bool) {
     const auto model = configuredModelName();
-    return UsageSnapshot::unavailable(AIProviderType::zed,
-                                      isDetected() ? UsageUnavailableReason::notMeasured
-                                                   : UsageUnavailableReason::notConfigured,
-                                      std::nullopt,
-                                      model ? std::optional(QStringLiteral("Zed AI · ") + *model) : std::nullopt);
+    return UsageSnapshot::unavailable(
+        AIProviderType::zed,
+        isDetected() ? UsageUnavailableReason::notMeasured : UsageUnavailableReason::notConfigured,
+        clock_.now(), std::nullopt,
+        model ? std::optional(QStringLiteral("Zed AI · ") + *model) : std::nullopt);
 }
 
 } // namespace meterix

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/PlatformPaths.h"
 #include "core/AIProviderAdapter.h"
+#include "core/Clock.h"
 #include "core/HostEnvironment.h"
+#include "core/PlatformPaths.h"
 
 #include <QStringList>
 
@@ -13,19 +14,18 @@ namespace meterix {
 // Reads small files; nothing touches the network. Holds only constants.
 class ZedAdapter final : public AIProviderAdapter {
 public:
-    // Without application paths, those of the platform table for this home.
-    explicit ZedAdapter(HostEnvironment host = HostEnvironment::current(),
-                        std::optional<QStringList> applicationPaths = std::nullopt);
+  // applicationPaths: where its application may be installed.
+  ZedAdapter(HostEnvironment host, QStringList applicationPaths, const Clock& clock);
 
-    // Zed's own installer (the app and its command), distribution packages, then
-    // Flathub's launcher for a per-user and a system-wide install.
-    static QList<InstallPlace> installPlaces() {
-        return {{InstallPlace::Root::home, ".local/zed.app"},
-                {InstallPlace::Root::home, ".local/bin/zed"},
-                {InstallPlace::Root::absolute, "/usr/bin/zeditor"},
-                {InstallPlace::Root::absolute, "/usr/bin/zed"},
-                {InstallPlace::Root::home, ".local/share/flatpak/exports/bin/dev.zed.Zed"},
-                {InstallPlace::Root::absolute, "/var/lib/flatpak/exports/bin/dev.zed.Zed"}};
+  // Zed's own installer (the app and its command), distribution packages, then
+  // Flathub's launcher for a per-user and a system-wide install.
+  static QList<InstallPlace> installPlaces() {
+      return {{InstallPlace::Root::home, ".local/zed.app"},
+              {InstallPlace::Root::home, ".local/bin/zed"},
+              {InstallPlace::Root::absolute, "/usr/bin/zeditor"},
+              {InstallPlace::Root::absolute, "/usr/bin/zed"},
+              {InstallPlace::Root::home, ".local/share/flatpak/exports/bin/dev.zed.Zed"},
+              {InstallPlace::Root::absolute, "/var/lib/flatpak/exports/bin/dev.zed.Zed"}};
     }
 
     AIProviderType type() const override { return AIProviderType::zed; }
@@ -51,6 +51,7 @@ private:
 
     HostEnvironment host_;
     QStringList applicationPaths_;
+    const Clock& clock_;
 };
 
 } // namespace meterix

@@ -11,7 +11,7 @@ namespace {
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
     return std::make_shared<ZedAdapter>(
-        s.host, PlatformPaths::paths(ZedAdapter::installPlaces(), s.host.home, s.host.configHome));
+        s.host, PlatformPaths::paths(ZedAdapter::installPlaces(), s.host.home, s.host.configHome), *s.clock);
 }
 
 } // namespace

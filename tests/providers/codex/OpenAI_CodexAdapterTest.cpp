@@ -347,7 +347,7 @@ TEST_F(OpenAI_CodexAdapterTest, ASessionFromBeforeAnAccountSwitchIsNotCreditedTo
 
     // Still withheld after a restart: the boundary is on disk.
     {
-        AccountIdentityLedger restarted(ledger.filePath(), clock);
+        AccountIdentityLedger restarted(home.file(QStringLiteral("data/account-identity.json")), clock);
         Adapter again(restarted, environment(), clock);
         EXPECT_TRUE(again.fetchUsage(false).isSimulated());
     }

@@ -1,6 +1,7 @@
 // The request flow every keyed web-API adapter shares, run against each of them.
 #include "providers/common/KeyedAdapterCases.h"
 
+#include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"
 #include "support/LoopbackServer.h"
@@ -19,7 +20,7 @@ constexpr auto kKey = "sk-flow-test-0123";
 class KeyedFlow : public ::testing::TestWithParam<KeyedCase> {
 protected:
     std::unique_ptr<KeyedAdapter> make(QString base = QStringLiteral("https://api.example.test")) {
-        return GetParam().make(transport, std::move(base), home.path(), env.lookup());
+        return GetParam().make(transport, std::move(base), home.path(), env.lookup(), clock);
     }
     void expectUnavailable(const UsageSnapshot& s, UsageUnavailableReason reason) {
         EXPECT_EQ(s.provider, GetParam().type);
@@ -33,6 +34,7 @@ protected:
     TempHome home;
     FakeEnvironment env;
     FakeTransport transport;
+    FakeClock clock;
 };
 
 TEST_P(KeyedFlow, WithoutAKeyNothingIsSentAndTheReasonIsNotConfigured) {
@@ -154,7 +156,8 @@ TEST_P(KeyedFlow, ReadsTheAnswerOfARealServerThroughCurl) {
     server.answer(GetParam().path.toStdString(), good);
     server.answer("/api/v1/key", good);
     env.set(GetParam().variable, QString::fromLatin1(kKey));
-    auto adapter = GetParam().make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup());
+    auto adapter =
+        GetParam().make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup(), clock);
 
     const UsageSnapshot s = adapter->fetchUsage(false);
     EXPECT_EQ(s.unavailableReason, std::nullopt);
@@ -216,6 +219,7 @@ TEST(KeyedAnswers, AnswersWithoutAFigureNameWhy) {
         ASSERT_NE(found, keyedCases().end());
         TempHome home;
         FakeEnvironment env;
+        FakeClock clock;
         env.set(found->variable, QString::fromLatin1(kKey));
         FakeTransport transport;
         transport.respond([&](const UsageRequest& r) {
@@ -224,9 +228,10 @@ TEST(KeyedAnswers, AnswersWithoutAFigureNameWhy) {
                 return FakeTransport::answer(200, R"({"data":{"limit":0,"limit_remaining":0,"usage":0}})");
             return FakeTransport::answer(200, row.body, row.headers);
         });
-        const UsageSnapshot s =
-            found->make(transport, QStringLiteral("https://api.example.test"), home.path(), env.lookup())
-                ->fetchUsage(false);
+        const UsageSnapshot s = found
+                                    ->make(transport, QStringLiteral("https://api.example.test"), home.path(),
+                                           env.lookup(), clock)
+                                    ->fetchUsage(false);
         EXPECT_EQ(s.unavailableReason, row.reason);
         EXPECT_DOUBLE_EQ(s.headlineRemainingPercentage, row.hourly);
         EXPECT_EQ(s.modelQuotas.isEmpty(), row.reason.has_value());

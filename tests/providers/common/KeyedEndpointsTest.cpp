@@ -2,6 +2,7 @@
 #include "providers/common/KeyedAdapterCases.h"
 
 #include "core/CurlTransport.h"
+#include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/LoopbackServer.h"
 #include "support/QtPrinters.h"
@@ -39,8 +40,10 @@ TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
         server.answer(row.path.toStdString(), good);
         if (row.type == AIProviderType::openrouter) server.answer("/api/v1/key", good);
         FakeEnvironment env;
+        FakeClock clock;
         env.set(row.variable, QStringLiteral("sk-endpoint-test"));
-        const auto adapter = row.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup());
+        const auto adapter =
+            row.make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup(), clock);
 
         const size_t before = server.received().size();
         EXPECT_EQ(adapter->fetchUsage(false).unavailableReason, std::nullopt);

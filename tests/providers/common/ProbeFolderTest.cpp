@@ -37,7 +37,8 @@ TEST(ProbeFolder, MadeOwnerOnlyAndRefusedWhenOthersCouldHavePreparedIt) {
         const QString folder = home.mkdir(QStringLiteral("data")) + QStringLiteral("/p");
         const QByteArray layout = "cd '" + QFile::encodeName(home.path()) + "' && " + row.shell;
         ASSERT_EQ(std::system(layout.constData()), 0) << row.why;
-        EXPECT_EQ(ownerOnlyProbeFolder(home.file(QStringLiteral("data")), QStringLiteral("p"), row.user),
+        EXPECT_EQ(ownerOnlyProbeFolder(home.file(QStringLiteral("data")), QStringLiteral("p"), home.path(),
+                                       row.user),
                   row.taken ? std::optional(folder) : std::nullopt)
             << row.why;
         struct stat st {};

@@ -1,7 +1,8 @@
 #include "providers/ollama/OllamaAdapter.h"
 
-#include "support/HostUnderHome.h"
+#include "support/FakeClock.h"
 #include "support/FakeTransport.h"
+#include "support/HostUnderHome.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
@@ -75,7 +76,7 @@ protected:
             home.write(QStringLiteral("proc/net/tcp"), socketTable({{kLoopback4, 11434, kUser}}));
             listener = OllamaListener(home.path(), kUser);
         }
-        return OllamaAdapter(transport, std::move(base), runner, Clock::system(), *listener);
+        return OllamaAdapter(transport, std::move(base), runner, clock, *listener);
     }
     // A server that does not answer: no figure, and the address that was
     // asked; a stopped server where the program is installed, else no Ollama.
@@ -88,6 +89,7 @@ protected:
     }
 
     TempHome home;
+    FakeClock clock;
     // Looks where the clients are looked for, the system's folders laid out in the home.
     CLIProcessRunner runner{test::hostUnderHome(home.path()),
                             CLIProcessRunner::Options{.systemRoot = home.file(QStringLiteral("root"))}};
@@ -320,9 +322,12 @@ TEST(OllamaHost, TheServerIsLookedForWhereOllamasClientLooks) {
     FakeTransport transport;
     transport.respond(200, R"({"models":[]})");
     TempHome home;
+    FakeClock clock;
     const CLIProcessRunner runner{test::hostUnderHome(home.path()),
                                   CLIProcessRunner::Options{.systemRoot = home.file(QStringLiteral("root"))}};
-    OllamaAdapter(transport, OllamaAdapter::serverAddress(QStringLiteral("https://example.com/ollama")), runner).fetchUsage(false);
+    OllamaAdapter(transport, OllamaAdapter::serverAddress(QStringLiteral("https://example.com/ollama")),
+                  runner, clock)
+        .fetchUsage(false);
     ASSERT_EQ(transport.requests().size(), 1);
     EXPECT_EQ(transport.requests()[0].url.toString(), QStringLiteral("https://example.com:443/ollama/api/tags"));
 }

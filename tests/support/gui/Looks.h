@@ -22,4 +22,12 @@ inline void reduceMotion(std::optional<bool> reduce) {
     Appearance::shared().applyPortalAnimationsEnabled(animationsEnabled);
 }
 
+// Every cache of images drawn in one look emptied, as a change of look empties
+// them; the look itself stays.
+inline void forgetDrawnImages() {
+    const bool reduced = Appearance::shared().reduceMotion();
+    reduceMotion(!reduced);
+    reduceMotion(reduced ? std::optional<bool>(true) : std::nullopt);
+}
+
 } // namespace meterix::test

@@ -1,0 +1,52 @@
+# No hidden globals: the system clock, the process environment and the home
+# folder are asked for only where the process is put together. Outside
+# src/app/AppComposition.*, src/app/main.cpp, defaultServices, the process-wide
+# services' shared() and the definitions of the readers themselves, a call of
+# Clock::system(), processEnvironment(), HostEnvironment::current(),
+# homeFolder() or AccountFileReader::home() in src/ (a default argument
+# included) fails: whatever reads time, a variable or the home is handed the
+# clock, the environment or the home it reads.
+cmake_minimum_required(VERSION 3.25)
+
+set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder|AccountFileReader::home")
+set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
+# Where the process is put together, or the readers are defined: the
+# definitions (and the process's XDG folders, which start from its home), the
+# process-wide services made on first use, and the providers' services.
+set(exempt "${readers}|configHome|dataHome|[A-Za-z_]+::shared|defaultServices")
+set(head "\n[^\n]*[^A-Za-z0-9_](${exempt})\\(\\)( const)? \\{")
+set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
+# A default argument that waits for another change to its file, one path a
+# line; an entry that no longer offends fails too, so the list only shrinks.
+set(waiting "shell/MultiProviderBarView.h")
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
+     ${SOURCE_DIR}/src/*.inc)
+set(faults "")
+foreach(source ${sources})
+  if(source IN_LIST allowed_files)
+    continue()
+  endif()
+  file(READ ${SOURCE_DIR}/src/${source} text)
+  string(PREPEND text "\n")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  # A definition on one line, then one whose body closes at the line's start.
+  string(REGEX REPLACE "${head}[^\n]*}[ \t]*\n" "\n" text "${text}")
+  string(REGEX REPLACE "${head}[^\n]*(\n([^}\n][^\n]*)?)*\n}" "\n" text "${text}")
+  # The readers' declarations.
+  string(REGEX REPLACE "\n[A-Za-z_][A-Za-z0-9_:<>&]* (processEnvironment|homeFolder)\\(\\);" "\n" text "${text}")
+  string(REGEX MATCHALL "${call}" hits "${text}")
+  if(source IN_LIST waiting)
+    if(NOT hits)
+      list(APPEND faults "src/${source} is waiting but reads no hidden global: take it off the list")
+    endif()
+  elseif(hits)
+    string(REGEX MATCHALL "(${readers})" names "${hits}")
+    list(JOIN names ", " names)
+    list(APPEND faults "src/${source} asks for ${names}")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" faults)
+  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment or the home in):\n${faults}")
+endif()
