@@ -21,7 +21,9 @@ METERIX_FUZZ_TARGET(ollama_tags) {
     // Finds no server program: the lookup searches only a folder that does not exist.
     static const CLIProcessRunner runner(test::hostUnderHome(home),
                                          CLIProcessRunner::Options{.candidateFolders = {home + QStringLiteral("/none")}});
-    OllamaAdapter adapter(transport, QStringLiteral("https://fuzz.test"), runner, clock);
+    // A server at a numeric address of another machine: whose it is needs no
+    // look at this machine's sockets, so every answer is read.
+    OllamaAdapter adapter(transport, QStringLiteral("http://192.0.2.10:11434"), runner, clock);
     const UsageSnapshot s = adapter.fetchUsage(false);
     METERIX_FUZZ_CHECK(s.provider == AIProviderType::ollama);
     fuzz::checkSnapshot(s);
