@@ -60,7 +60,7 @@ public:
     using CatViewFactory = std::function<QWidget*(MultiProviderBarView& bar)>;
 
     MultiProviderBarView(MeterixPreferences& preferences, FloatingPanelController* controller, BarServices services,
-                         const Clock& clock = Clock::system(), QWidget* parent = nullptr);
+                         const Clock& clock, QWidget* parent = nullptr);
     ~MultiProviderBarView() override;
 
     const State& state() const { return state_; }

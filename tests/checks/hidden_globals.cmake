@@ -18,7 +18,7 @@ set(head "\n[^\n]*[^A-Za-z0-9_](${exempt})\\(\\)( const)? \\{")
 set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
 # A default argument that waits for another change to its file, one path a
 # line; an entry that no longer offends fails too, so the list only shrinks.
-set(waiting "shell/MultiProviderBarView.h")
+set(waiting "")
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
      ${SOURCE_DIR}/src/*.inc)
