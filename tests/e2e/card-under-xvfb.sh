@@ -80,9 +80,19 @@ printf '[General]\npanelOriginX=580\npanelOriginY=780\npanelWidth=280\npanelHeig
     > "$home/.config/Meterix/Meterix.conf"
 start_and_settle
 [ "$rest_y" = 780 ] || fail "the bar did not come back where it was saved ($resting)"
+"$grab" "$out/card-closed-low.png" || fail "no screenshot"
 click_segment
 wait_for "$hang" card_open_above || fail "the card did not open above the bar ($(geometry))"
-"$grab" "$out/card-open-above.png" || fail "no screenshot"
+# Above the bar, inside the window's bleed, the card's pixels change from the
+# screenshot without it once it has faded in.
+read -r x y w h <<< "$(geometry)"
+card_area="$((x + 40)) $((y + 30)) 278 $((h - rest_h - 40))"
+card_drawn_above() {
+    "$grab" "$out/card-open-above.png" || return 1
+    changed=$("$diff" "$out/card-closed-low.png" "$out/card-open-above.png" $card_area)
+    [ "$changed" -ge 60 ]
+}
+wait_for "$hang" card_drawn_above || fail "only ${changed:-no} % of the card's area above the bar changed"
 click_segment
 wait_for "$hang" geometry_is "$resting" || fail "a second click left the window at $(geometry), not $resting"
 stop_app
