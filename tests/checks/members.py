@@ -58,7 +58,6 @@ import sizes  # noqa: E402  (shares its blanking and brace classification)
 # for a free function). An entry that no longer offends fails the check too,
 # so that the list only ever shrinks.
 WAITING: set[str] = {
-    "CachedPainting.h:CachedPainting::clear",
     "CatAnimatedValue.h:CatAnimationClock::interval",
     "DetailGlassCardView.h:DetailGlassCardView::body",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
@@ -76,22 +75,15 @@ WAITING: set[str] = {
     "MenuSubScreen.h:MenuSubScreen::context",
     "MinuteTicker.h:MinuteTicker::isRunning",
     "ModelQuotaCompactRow.h:ModelQuotaCompactRow::isHovered",
-    "MultiProviderBarView.h:MultiProviderBarView::capsule",
-    "MultiProviderBarView.h:MultiProviderBarView::card",
-    "MultiProviderBarView.h:MultiProviderBarView::state",
     "PixelCatOverlayController.h:PixelCatOverlayController::frame",
     "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
-    "ProviderManager.h:ProviderManager::accountSnapshots",
-    "ProviderManager.h:ProviderManager::runningAccounts",
-    "ProviderManager.h:ProviderManager::runningAppAccounts",
     "ProviderSegmentView.h:ProviderSegmentView::isHovered",
     "QuitSignals.h:QuitSignals::isActive",
     "QuotaBar.h:QuotaBar::paceMarkerPercentage",
     "QuotaBar.h:QuotaBar::percentage",
     "QuotaHeroView.h:QuotaHeroView::ring",
     "RingGauge.h:RingGauge::lineWidth",
-    "SnapshotFiler.h:SnapshotFiler::accountSnapshots",
 }
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
