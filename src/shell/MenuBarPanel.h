@@ -24,7 +24,6 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     static Qt::WindowFlags panelFlags();
     static inline const QString windowTitleText = QStringLiteral("Meterix panel");
 
-    QWidget* content() const { return content_; }
 
     QRectF frame() const override;
     void setFrame(const QRectF& frame) override;
