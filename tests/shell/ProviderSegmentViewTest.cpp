@@ -162,6 +162,11 @@ TEST_F(SegmentTest, SelectionWorkAndHoverAreShownOnThePlate) {
     const QColor plainPlate = test::pixelAt(a, Segment::margin + 63, Segment::margin + 12);
     const QColor selectedPlate = test::pixelAt(b, Segment::margin + 63, Segment::margin + 12);
     EXPECT_GT(selectedPlate.alpha(), plainPlate.alpha());
+    ProviderSegmentView& pointedAt = plain;
+    for (bool over : {true, false}) {
+        test::hover(pointedAt, over);
+        EXPECT_EQ(pointedAt.isHovered(), over);
+    }
     test::saveGrab(test::sheet({a, b, c}, QColor(236, 238, 242)), QStringLiteral("segment-plain-selected-working"));
 }
 
