@@ -65,8 +65,6 @@ WAITING: set[str] = {
     "HoverPressableButton.h:HoverPressableButton::isHovered",
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
-    "MenuSubScreen.h:MenuSubScreen::context",
-    "MinuteTicker.h:MinuteTicker::isRunning",
     "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
     "QuitSignals.h:QuitSignals::isActive",
