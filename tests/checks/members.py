@@ -73,7 +73,6 @@ WAITING: set[str] = {
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
     "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
-    "QuitSignals.h:QuitSignals::isActive",
 }
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
