@@ -71,7 +71,6 @@ WAITING: set[str] = {
     "HoverPressableButton.h:HoverPressableButton::isHovered",
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
-    "PowerMonitor.h:PowerMonitor::isConnected",
     "ProbeGate.h:ProbeGate::isBusy",
 }
 
