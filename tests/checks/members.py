@@ -67,7 +67,6 @@ WAITING: set[str] = {
     "CatAnimatedValue.h:CatAnimationClock::interval",
     "DetailGlassCardView.h:DetailGlassCardView::body",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
-    "GlassTooltip.h:GlassTooltip::shown",
     "HoverPressableButton.h:HoverPressableButton::isHovered",
     "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
