@@ -27,7 +27,6 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
 
     QRectF frame() const override;
     void setFrame(const QRectF& frame) override;
-    double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override;
     void animate(const QRectF& frame, double alpha, double seconds, const QEasingCurve& curve,
                  std::function<void()> done) override;

@@ -65,10 +65,8 @@ WAITING: set[str] = {
     "L10n.h:L10n::kind",
     "MenuCommandRow.h:MenuCommandRow::accessory",
     "CatAnimatedValue.h:CatAnimationClock::interval",
-    "DetailGlassCardView.h:DetailGlassCardView::body",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
     "HoverPressableButton.h:HoverPressableButton::isHovered",
-    "MenuBarPanelSurface.h:MenuBarPanelSurface::alpha",
     "MenuCommandRow.h:MenuCommandRow::isSpinning",
     "ProbeGate.h:ProbeGate::isBusy",
 }

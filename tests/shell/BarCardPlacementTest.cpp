@@ -310,8 +310,10 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
             const QRectF at = onScreen(QRectF(b->mapTo(bar_.get(), QPoint()), b->size()));
             EXPECT_TRUE(card().contains(at) && screen.visibleFrame.contains(at)) << savedY << ": " << shown(at);
         }
-        EXPECT_EQ(view->body()->verticalScrollBar()->maximum() > 0, shortened);
-        EXPECT_EQ(view->body()->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
+        const auto* body = view->findChild<CardScrollBody*>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->verticalScrollBar()->maximum() > 0, shortened);
+        EXPECT_EQ(body->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
     }
 }
 
