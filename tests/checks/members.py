@@ -64,6 +64,11 @@ WAITING: set[str] = {
     "InsetSection.h:InsetSection::plate",
     "L10n.h:L10n::kind",
     "MenuCommandRow.h:MenuCommandRow::accessory",
+    # Only tests read these either; each waits for its tests to observe the same
+    # another way: the cat's step length (its frames' timing), the card's derived
+    # texts and tier (its labels by name), a pressable's hover (its drawn wash), a
+    # command row's turning symbol (its animation), the probe slot being taken
+    # (a declined probe, without leaving a waiting key behind).
     "CatAnimatedValue.h:CatAnimationClock::interval",
     "DetailGlassCardView.h:DetailGlassCardView::shown",
     "HoverPressableButton.h:HoverPressableButton::isHovered",
