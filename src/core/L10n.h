@@ -42,10 +42,6 @@ class L10n {
 #include "core/L10nPlainTexts.inc"
 #undef METERIX_L10N_PLAIN
 
-    static L10n plain(Case c) {
-        return L10n(c);
-    }
-
     // A row of a provider's own text table: its Korean and English templates,
     // filled with the values as the table's cases are.
     template <class... A> static L10n carried(L10nPair templates, const A&... values) {

@@ -108,11 +108,4 @@ void CachedPainting::draw(QPainter& painter, const QRectF& box, const QByteArray
     painter.restore();
 }
 
-void CachedPainting::clear() {
-    Store& s = store();
-    s.pixmaps.clear();
-    s.pixmaps.setMaxCost(budgetFor(1));
-    s.keyScale = -1;
-}
-
 } // namespace meterix

@@ -22,8 +22,6 @@ public:
     // coordinates; paint must not draw outside box.
     static void draw(QPainter& painter, const QRectF& box, const QByteArray& key,
                      const std::function<void(QPainter&)>& paint);
-
-    static void clear();
 };
 
 } // namespace meterix

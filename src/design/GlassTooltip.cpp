@@ -44,11 +44,6 @@ QFont GlassTooltip::font() {
     return MeterixFont::caption();
 }
 
-GlassTooltip* GlassTooltip::shown() {
-    GlassTooltip* tip = theTip();
-    return tip && tip->isVisible() ? tip : nullptr;
-}
-
 void GlassTooltip::showText(const QPoint& globalPos, const QString& text, QWidget* owner) {
     if (text.isEmpty()) {
         hideText();

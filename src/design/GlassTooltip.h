@@ -24,8 +24,6 @@ public:
     // globalPos; an empty text hides the tip.
     static void showText(const QPoint& globalPos, const QString& text, QWidget* owner);
     static void hideText();
-    // The tip shown now, if any.
-    static GlassTooltip* shown();
 
     QString text() const { return text_; }
     static QFont font();

@@ -16,6 +16,7 @@ constexpr qint64 kMinuteMs = 60'000;
 MinuteTicker::MinuteTicker(QWidget* view, const Clock& clock, std::function<QList<QDateTime>()> moments,
                            std::function<void()> onTick)
     : QObject(view), view_(view), clock_(clock), moments_(std::move(moments)), onTick_(std::move(onTick)) {
+    timer_.setParent(this); // found among the ticker's children, as its view's other parts are
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &MinuteTicker::tick);

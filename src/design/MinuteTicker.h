@@ -26,7 +26,6 @@ class MinuteTicker final : public QObject {
     MinuteTicker(QWidget* view, const Clock& clock, std::function<QList<QDateTime>()> moments,
                  std::function<void()> onTick);
 
-    bool isRunning() const { return timer_.isActive(); }
     // What the timer runs: the view redraws, then the next tick is armed.
     void tick();
     // Arms the timer anew (after the view's moments changed), or stops it.

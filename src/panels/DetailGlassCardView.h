@@ -108,9 +108,6 @@ class DetailGlassCardView : public LiquidGlassView {
     void observe(ProviderCommands& manager);
 
     QuotaHeroView* hero() const { return hero_; }
-    // The part between the header and the buttons, which scrolls when the card
-    // is given less height than its content takes.
-    CardScrollBody* body() const { return body_; }
     // The glass's bleed on every side (where its shadow falls).
     static int shadowBleed();
 
@@ -145,7 +142,7 @@ class DetailGlassCardView : public LiquidGlassView {
     SymbolLabel* errorLine_ = nullptr;
     QuotaHeroView* hero_ = nullptr;
     QWidget* sections_ = nullptr;
-    CardScrollBody* body_ = nullptr;
+    CardScrollBody* body_ = nullptr; // between the header and the buttons; scrolls when the card is short
     GlassActionButton* dashboardButton_ = nullptr;
     GlassActionButton* refreshButton_ = nullptr;
     MinuteTicker* ticker_ = nullptr;

@@ -53,7 +53,6 @@ class MenuBarOverviewScreen : public QWidget {
     static constexpr double separatorInset = 47;
     static constexpr double sectionSpacing = 14;
 
-    const PresentedState& state() const { return state_; }
     void setState(PresentedState state);
 
 

@@ -55,7 +55,6 @@ class MenuBarPopoverView : public QWidget {
     static QString statusSummary(const PresentedState& state, const ConnectedProviders& connected,
                                  const Clock& clock);
 
-    const PresentedState& state() const { return state_; }
     void setState(PresentedState state);
 
     QColor glassTint() const;

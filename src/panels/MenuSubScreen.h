@@ -23,7 +23,6 @@ class MenuSubScreen : public QWidget {
     Q_OBJECT
 
   public:
-    const MenuScreenContext& context() const { return context_; }
     // The current content (its header first).
     QWidget* content() const { return content_; }
     MenuScreenHeader* header() const;

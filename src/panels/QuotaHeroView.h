@@ -83,8 +83,6 @@ class QuotaHeroView : public QWidget {
     // Changes in place: the ring glides and the digits roll to the new figure.
     void setInputs(const Inputs& inputs);
 
-    RingGauge* ring() const { return ring_; }
-
   private:
     void refresh();
 

@@ -7,7 +7,7 @@ namespace meterix {
 PowerMonitor::PowerMonitor(QObject* parent) : PowerMonitor(QDBusConnection::systemBus(), parent) {}
 
 PowerMonitor::PowerMonitor(QDBusConnection bus, QObject* parent) : QObject(parent) {
-    connected_ = subscribeToDBusSignal(
+    subscribeToDBusSignal(
         bus, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
         SLOT(handlePrepareForSleep(bool)));

@@ -16,7 +16,6 @@ class PowerMonitor : public QObject {
     explicit PowerMonitor(QObject* parent = nullptr);
     // Listens on the given bus (a private one in tests).
     explicit PowerMonitor(QDBusConnection bus, QObject* parent = nullptr);
-    bool isConnected() const { return connected_; }
 
   Q_SIGNALS:
     void willSleep();
@@ -25,9 +24,6 @@ class PowerMonitor : public QObject {
   public Q_SLOTS:
     // logind's signal: true before suspend, false after resume.
     void handlePrepareForSleep(bool sleeping);
-
-  private:
-    bool connected_ = false;
 };
 
 } // namespace meterix

@@ -70,6 +70,7 @@ void BarCardSlot::show(const std::optional<UsageSnapshot>& wanted) {
     update_ = std::move(card.update);
     if (!card_) return;
     card_->setParent(&host_);
+    card_->setObjectName(QStringLiteral("detailCard"));
     card_->installEventFilter(this);
     // Its shadow's room may reach over the capsule: the capsule stays on top
     // for clicks.

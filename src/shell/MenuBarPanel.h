@@ -24,11 +24,9 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     static Qt::WindowFlags panelFlags();
     static inline const QString windowTitleText = QStringLiteral("Meterix panel");
 
-    QWidget* content() const { return content_; }
 
     QRectF frame() const override;
     void setFrame(const QRectF& frame) override;
-    double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override;
     void animate(const QRectF& frame, double alpha, double seconds, const QEasingCurve& curve,
                  std::function<void()> done) override;

@@ -19,7 +19,6 @@ class MenuBarPanelSurface {
     virtual QRectF frame() const = 0;
     // Moves at once; an animation under way ends at this frame instead.
     virtual void setFrame(const QRectF& frame) = 0;
-    virtual double alpha() const = 0;
     virtual void setAlpha(double alpha) = 0;
     // Moves frame and alpha to these over seconds along curve, from where they
     // are; done runs when it ends (also when a later animation cuts it short).

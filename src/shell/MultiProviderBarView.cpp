@@ -41,6 +41,7 @@ MultiProviderBarView::MultiProviderBarView(MeterixPreferences& preferences,
       catEnabled_(preferences.pixelCatEnabled()) {
     setAttribute(Qt::WA_TranslucentBackground);
     capsule_ = new QWidget(this);
+    capsule_->setObjectName(QStringLiteral("barCapsule"));
     capsule_->setAttribute(Qt::WA_TranslucentBackground);
     capsule_->installEventFilter(this);
     grabber_ = new GrabberHandle(false, capsule_);

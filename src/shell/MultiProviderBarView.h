@@ -63,7 +63,6 @@ public:
                          const Clock& clock, QWidget* parent = nullptr);
     ~MultiProviderBarView() override;
 
-    const State& state() const { return state_; }
     void setState(State state);
     // The state as the manager publishes it now, as the bar shows it.
     State stateOf(const ProviderCommands& manager) const;
@@ -92,8 +91,6 @@ public:
     bool isBarHovered() const { return barHovered_; }
     ProviderSegmentView* segment(AIProviderType provider) const;
     QList<ProviderSegmentView*> segments() const;
-    QWidget* card() const { return card_->widget(); }
-    QWidget* capsule() const { return capsule_; }
     // The parts drawn on (capsule and card), as last reported.
     QRegion solidRegion() const { return reportedRegion_; }
     // The capsule's tint as drawn now: it glides to the ambient tier's colour.

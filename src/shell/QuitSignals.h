@@ -53,10 +53,6 @@ public:
     explicit QuitSignals(OnQuit onQuit, QObject* parent = nullptr);
     ~QuitSignals() override;
 
-    // Whether the relay is in place (a pipe could be made and no other relay
-    // holds the signals).
-    bool isActive() const { return notifier_ != nullptr; }
-
 private:
     void install();
     void take(int signal, void (*handler)(int));

@@ -21,6 +21,7 @@
 #include "support/Speaking.h"
 #include "support/gui/Looks.h"
 #include "support/gui/BarServicesOfTests.h"
+#include "support/gui/ScreenParts.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -577,7 +578,7 @@ TEST_F(CatViewTest, ACatThatStaysPutRepaintsNothingOfTheCapsuleAndAStepOnlyTheSt
         }
     } rec;
     rec.bar = bar.get();
-    const QList<QWidget*> inCapsule = bar->capsule()->findChildren<QWidget*>();
+    const QList<QWidget*> inCapsule = test::barCapsule(*bar)->findChildren<QWidget*>();
     ASSERT_GE(inCapsule.size(), 4);
     for (QWidget* w : inCapsule)
         w->installEventFilter(&rec);

@@ -47,8 +47,7 @@ QList<L10n> everyCase() {
         L10n::guidanceTitleClientNotFound(s),
         L10n::guidanceDetailClientNotFound(s), L10n::guidanceDetailNotSignedIn(s, s), L10n::fiveHourOf(s),
         L10n::accountUnnamedProfile(s), L10n::accountUnnamedOf(s)};
-    for (L10n::Case c : test::plainCases())
-        all.append(L10n::plain(c));
+    all.append(test::plainTexts());
     // The providers' own tables, their values left empty.
     for (const ProviderDescriptor* p : ProviderCatalogue::all())
         for (const L10nPair& pair : p->texts())

@@ -36,10 +36,10 @@ QString ko(const L10n& l) {
 } // namespace
 
 TEST_F(Texts, EveryPlainTextExistsInBothLanguages) {
-    for (L10n::Case c : test::plainCases()) {
-        const L10nPair p = L10n::plain(c).pair();
-        EXPECT_FALSE(p.ko.trimmed().isEmpty()) << static_cast<int>(c);
-        EXPECT_FALSE(p.en.trimmed().isEmpty()) << static_cast<int>(c);
+    for (const L10n& text : test::plainTexts()) {
+        const L10nPair p = text.pair();
+        EXPECT_FALSE(p.ko.trimmed().isEmpty()) << p.en.toStdString();
+        EXPECT_FALSE(p.en.trimmed().isEmpty()) << p.ko.toStdString();
     }
 }
 
@@ -175,8 +175,8 @@ TEST_F(Texts, TextsSpeakOfThisComputerAndItsSystem) {
     static const QRegularExpression otherPlatform(
         QStringLiteral("\\bMac\\b|macOS|\\bFinder\\b|\\bDock\\b|\\bCommand\\b|⌘|System Settings|"
                        "System Preferences|Keychain|Launchpad|Spotlight|메뉴 막대|키체인|시스템 환경설정"));
-    for (L10n::Case c : test::plainCases()) {
-        const L10nPair p = L10n::plain(c).pair();
+    for (const L10n& text : test::plainTexts()) {
+        const L10nPair p = text.pair();
         EXPECT_FALSE(otherPlatform.match(p.ko).hasMatch()) << p.ko.toStdString();
         EXPECT_FALSE(otherPlatform.match(p.en).hasMatch()) << p.en.toStdString();
     }

@@ -34,9 +34,11 @@ protected:
 
 TEST_F(Ornaments, GrabberGrowsAndDarkensWhenActive) {
     GrabberHandle grabber(false);
+    EXPECT_FALSE(grabber.isActive());
     EXPECT_DOUBLE_EQ(grabber.currentHeight(), 12);
     EXPECT_DOUBLE_EQ(grabber.currentOpacity(), 0.22);
     grabber.setActive(true); // not on screen: at once
+    EXPECT_TRUE(grabber.isActive());
     EXPECT_DOUBLE_EQ(grabber.currentHeight(), 15);
     EXPECT_DOUBLE_EQ(grabber.currentOpacity(), 0.42);
     EXPECT_EQ(grabber.sizeHint(), QSize(3, 15));

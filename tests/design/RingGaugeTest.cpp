@@ -143,6 +143,13 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     EXPECT_DOUBLE_EQ(gauge.percentage(), 10);
     EXPECT_EQ(gauge.grab().toImage(), ninety);
     gauge.hide();
+
+    // Its stroke is as thick as its line width: the rows inked at 12 o'clock.
+    RingGauge wide(90, {Qt::red}, 60, 8, false);
+    const QImage drawn = wide.grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height() / 4; ++y) inked += isRed(drawn.pixelColor(drawn.width() / 2, y)) ? 1 : 0;
+    EXPECT_NEAR(inked, wide.lineWidth(), 1);
 }
 
 TEST_F(Ring, GrabsAtEveryTierAndFill) {

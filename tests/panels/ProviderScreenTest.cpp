@@ -220,12 +220,13 @@ TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
         bool failed;
         QString text;
         bool orangeText;
+        QString updated; // the header's trailing text
     } rows[] = {
-        {0, false, QStringLiteral("d***@example.com"), false},
-        {900, false, QStringLiteral("d***@example.com"), false},
-        {901, false, QStringLiteral("as of 15m ago"), true},
-        {3 * 3600, false, QStringLiteral("as of 3h ago"), true},
-        {10, true, QStringLiteral("as of just now"), true},
+        {0, false, QStringLiteral("d***@example.com"), false, QStringLiteral("Updated just now")},
+        {900, false, QStringLiteral("d***@example.com"), false, QStringLiteral("Updated 15m ago")},
+        {901, false, QStringLiteral("as of 15m ago"), true, QStringLiteral("Updated 15m ago")},
+        {3 * 3600, false, QStringLiteral("as of 3h ago"), true, QStringLiteral("Updated 3h ago")},
+        {10, true, QStringLiteral("as of just now"), true, QStringLiteral("Updated just now")},
     };
     for (auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
         test::showLook(scheme);
@@ -239,6 +240,7 @@ TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
             f.manager->apply({s}, P::claudeCode);
             auto screen = open(f, P::claudeCode);
             EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), r.text) << r.age;
+            EXPECT_EQ(screen->findChild<MenuScreenHeader*>()->trailingText(), r.updated) << r.age;
             EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->color(), r.orangeText ? orange : LabelColor::secondary())
                 << r.age;
         }

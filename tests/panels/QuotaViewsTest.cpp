@@ -272,6 +272,17 @@ TEST_P(QuotaViews, MeterRowShowsEmptyAtZeroAndWithholdsAQuotaPastItsReset) {
     QuotaMeterRow row(Appearance::shared(),
                       ModelQuotaItem(QStringLiteral("Opus"), 0, QStringLiteral("Weekly Limit")), clock_);
     EXPECT_EQ(row.shown().value, Meter::Value::empty);
+    // The row's bar is handed the figures of its line: the share left and the pace.
+    ModelQuotaItem paced(QStringLiteral("Opus"), 62.5, QuotaKind::weeklyLimit, std::nullopt, QString(), 40);
+    QuotaMeterRow pacedRow(Appearance::shared(), paced, clock_);
+    const auto* bar = pacedRow.findChild<QuotaBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->percentage(), 62.5);
+    EXPECT_EQ(bar->paceMarkerPercentage(), 40);
+    paced.resetAt = now.addSecs(-60); // past its reset: withheld, grey and without a pace
+    pacedRow.setItem(paced);
+    EXPECT_EQ(bar->percentage(), 0);
+    EXPECT_EQ(bar->paceMarkerPercentage(), std::nullopt);
 }
 
 TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
@@ -295,6 +306,10 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
     }
     ModelQuotaCompactRow row(ModelQuotaItem(QStringLiteral("Sonnet"), 40, QStringLiteral("Daily")));
     EXPECT_EQ(row.accessibleName(), pick("Sonnet Daily 잔여 40 퍼센트", "Sonnet Daily, 40 percent left"));
+    for (bool over : {true, false}) {
+        test::hover(row, over);
+        EXPECT_EQ(row.isHovered(), over);
+    }
 }
 
 TEST_P(QuotaViews, ActionButtonLooks) {
@@ -317,6 +332,10 @@ TEST_P(QuotaViews, ActionButtonLooks) {
     button.click();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Refresh"));
+    for (bool over : {true, false}) {
+        test::hover(button, over);
+        EXPECT_EQ(button.isHovered(), over);
+    }
 }
 
 METERIX_IN_BOTH_LANGUAGES(QuotaViews);

@@ -18,6 +18,7 @@
 #include "support/Speaking.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ class ReadingsOnScreen : public test::BothLanguages {
     }
 };
 
+// Whether a view's time texts are kept moving: its ticker's timer is armed.
+bool ticking(const QWidget& view) {
+    return view.findChild<MinuteTicker*>(QStringLiteral("ticker"))->findChild<QTimer*>()->isActive();
+}
+
 TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCountToTheirReset) {
     struct Row {
         const char* what;
@@ -71,11 +77,11 @@ TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCount
         UsageSnapshot s = reading(f, r.age);
         if (r.restored) s = restored(f, s);
         DetailGlassCardView card(Appearance::shared(), Localization::shared(), s, {}, f.clock);
-        EXPECT_FALSE(card.findChild<MinuteTicker*>(QStringLiteral("ticker"))->isRunning()) << "nothing runs while hidden";
+        EXPECT_FALSE(ticking(card)) << "nothing runs while hidden";
         card.show();
         auto detail = screen(f, s);
         for (int step = 0; step < 2; ++step) {
-            EXPECT_TRUE(card.findChild<MinuteTicker*>(QStringLiteral("ticker"))->isRunning() && detail->findChild<MinuteTicker*>(QStringLiteral("ticker"))->isRunning()) << r.what;
+            EXPECT_TRUE(ticking(card) && ticking(*detail)) << r.what;
             const QString countdown = pick(r.countdown[step][0], r.countdown[step][1]);
             EXPECT_EQ(card.hero()->shown().resetLine, countdown) << r.what;
             EXPECT_EQ(test::part<QuotaHeroView>(*detail, QStringLiteral("hero"))->shown().resetLine, countdown) << r.what;
@@ -86,7 +92,7 @@ TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCount
         }
         card.hide();
         detail->hide();
-        EXPECT_FALSE(card.findChild<MinuteTicker*>(QStringLiteral("ticker"))->isRunning() || detail->findChild<MinuteTicker*>(QStringLiteral("ticker"))->isRunning()) << r.what;
+        EXPECT_FALSE(ticking(card) || ticking(*detail)) << r.what;
     }
     // The next tick comes when a countdown drops or an age grows by a minute.
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);

@@ -269,6 +269,7 @@ TEST_F(SettingsScreen, ChoosingALanguageRedrawsEveryTextInIt) {
     auto* header = screen->findChild<MenuScreenHeader*>();
     ASSERT_TRUE(header);
     EXPECT_EQ(header->title(), QStringLiteral("설정"));
+    EXPECT_EQ(header->trailingText(), std::nullopt);
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("표시할 프로바이더")));
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("이메일 가리기")));
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("선택과 상호작용에 효과음")));

@@ -169,7 +169,6 @@ TEST(LogindOnAPrivateBus, SleepWakeAndTheLidArriveFromTheBus) {
     test::LogCapture warnings("com.meterix.dbus");
     PowerMonitor power(bus.connect(QStringLiteral("app-power")));
     LidSensor lid(bus.connect(QStringLiteral("app-lid")));
-    EXPECT_TRUE(power.isConnected());
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join(u'\n').toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return lid.isLidClosed(); })) << "LidClosed was not read";
     EXPECT_FALSE(lid.isDocked());
@@ -203,7 +202,6 @@ QString logindOnTheEnvironmentsSystemBus() {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
     PowerMonitor power;
     LidSensor lid;
-    if (!power.isConnected()) return QStringLiteral("PrepareForSleep was not subscribed to");
     int sleeps = 0;
     QObject::connect(&power, &PowerMonitor::willSleep, [&] { ++sleeps; });
     logind.prepareForSleep(true);

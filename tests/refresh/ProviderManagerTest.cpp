@@ -533,7 +533,7 @@ TEST_F(Manager, ActivityMarksInUseAndSettlesThreeSecondsAfterTheLastSignal) {
                              ActivitySignal{AIProviderType::groq, std::nullopt}}); // groq is not active
     EXPECT_TRUE(manager->isProviderInUse(AIProviderType::claudeCode));
     EXPECT_FALSE(manager->isProviderInUse(AIProviderType::groq));
-    EXPECT_TRUE(manager->isAccountRunning(AIProviderType::claudeCode, QStringLiteral("acct")));
+    EXPECT_EQ(manager->runningAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::claudeCode, QStringLiteral("acct")}}));
     ASSERT_TRUE(test::fetchEnded(*manager, AIProviderType::claudeCode));
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1);
     for (int i = 0; i < 5; ++i) {
@@ -544,7 +544,7 @@ TEST_F(Manager, ActivityMarksInUseAndSettlesThreeSecondsAfterTheLastSignal) {
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1); // one on-demand refresh per burst start
     timers.advance(3);
     EXPECT_FALSE(manager->isProviderInUse(AIProviderType::claudeCode));
-    EXPECT_FALSE(manager->isAccountRunning(AIProviderType::claudeCode, QStringLiteral("acct")));
+    EXPECT_TRUE(manager->runningAccounts().isEmpty());
     // 8 s after the first on-demand refresh: deferred to the 10 s floor
     timers.advance(2);
     ASSERT_TRUE(test::waitUntil([&] { return adapters[AIProviderType::claudeCode]->calls() == 2; }));
@@ -622,6 +622,7 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     m.refreshRunningApps();
     EXPECT_TRUE(m.isAppRunning(AIProviderType::cursor));
     EXPECT_TRUE(m.isAccountRunning(AIProviderType::cursor, QStringLiteral("me@example.com")));
+    EXPECT_EQ(m.runningAppAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::cursor, QStringLiteral("me@example.com")}}));
     const auto account = registry->account(AIProviderType::cursor, QStringLiteral("me@example.com"));
     ASSERT_TRUE(account);
     EXPECT_EQ(m.runningApps(*account).size(), 1);
@@ -636,4 +637,5 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     m.refreshRunningApps();
     EXPECT_EQ(published, 1);
     EXPECT_FALSE(m.isAppRunning(AIProviderType::cursor));
+    EXPECT_TRUE(m.runningAppAccounts().isEmpty());
 }

@@ -85,6 +85,7 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-1")), shown);
     EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-2")), std::nullopt);
     EXPECT_EQ(manager.snapshot(AIProviderType::openAICodex, QStringLiteral("u-1")), std::nullopt);
+    EXPECT_EQ(manager.accountSnapshots().value(AIProviderType::claudeCode).keys(), QStringList{QStringLiteral("u-1")});
     EXPECT_TRUE(log.contains(QStringLiteral("Fetching usage for claude")));
     // Every other provider still shows its placeholder.
     EXPECT_TRUE(manager.snapshots().value(AIProviderType::groq).isSimulated());

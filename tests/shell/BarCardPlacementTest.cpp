@@ -22,6 +22,7 @@
 #include "support/QtPrinters.h"
 #include "support/Readings.h"
 #include "support/gui/BarServicesOfTests.h"
+#include "support/gui/ScreenParts.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -123,6 +124,7 @@ class BarOnScreens : public ::testing::Test {
             s.snapshots.insert(all[i], test::measuredReading(all[i], 70, clock_.now()));
         }
         bar_->setState(s);
+        launched_ = s;
         bar_->show(); // lays itself out as the window resizes it
         bar_->reportContentSize();
         controller_->checkPlacementDirection();
@@ -133,6 +135,7 @@ class BarOnScreens : public ::testing::Test {
         return QRectF(prefs_.panelOriginX(), prefs_.panelOriginY(), prefs_.panelWidth(), prefs_.panelHeight());
     }
     ContentWindow* window_ = nullptr;
+    MultiProviderBarView::State launched_; // the state launch gave the bar
     MultiProviderBarView::CardFactory cardFactory_; // the stand-in card unless set
     // Never shown: events are sent to it as to the bar's window; it counts the
     // keys that reach it (those the controller does not take).
@@ -145,7 +148,7 @@ class BarOnScreens : public ::testing::Test {
     // The card's slot as the window is shaped to it: the drawn parts that lie
     // apart from the capsule (no cat is drawn here).
     QRectF card() const {
-        if (!bar_->card()) return QRectF();
+        if (!test::barCard(*bar_)) return QRectF();
         const QRect capsuleBand = bar_->capsuleRect().toAlignedRect();
         QRect slot;
         for (const QRect& band : bar_->solidRegion())
@@ -201,7 +204,7 @@ TEST_F(BarOnScreens, CardOpensWhollyInsideTheScreenFromABarAtEveryEdgeAndCorner)
         EXPECT_EQ(saved().topLeft(), c.saved); // brought onto the screen, not saved: the user's place stays
 
         bar_->select(P::claudeCode);
-        ASSERT_TRUE(bar_->card());
+        ASSERT_TRUE(test::barCard(*bar_));
         const QRectF opened = card();
         EXPECT_TRUE(visible.contains(opened)) << shown(opened) << " in " << shown(visible);
         EXPECT_TRUE(samePlace(capsule(), resting)) << "the bar moved when its card opened";
@@ -249,15 +252,15 @@ TEST_F(BarOnScreens, EverySegmentIsReachableAndTheCardNeverMovesTheBar) {
             EXPECT_EQ(segment->showsFigure(), r.form != Form::ringOnly);
         EXPECT_TRUE(visible.contains(resting)) << shown(resting);
         bar_->select(P::claudeCode);
-        ASSERT_TRUE(bar_->card());
+        ASSERT_TRUE(test::barCard(*bar_));
         EXPECT_EQ(controller_->opensUpward(), r.upward);
         EXPECT_TRUE(samePlace(capsule(), resting)) << "the bar moved when its card opened";
         EXPECT_TRUE(visible.contains(card())) << shown(card());
         EXPECT_EQ(card().height() < 300, r.shortened);
         QWheelEvent down(QPointF(10, 10), QPointF(), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        const int top = bar_->card()->y();
-        QCoreApplication::sendEvent(bar_->card(), &down);
-        EXPECT_EQ(bar_->card()->y() < top, r.shortened); // it scrolled
+        const int top = test::barCard(*bar_)->y();
+        QCoreApplication::sendEvent(test::barCard(*bar_), &down);
+        EXPECT_EQ(test::barCard(*bar_)->y() < top, r.shortened); // it scrolled
         bar_->select(P::claudeCode);
         EXPECT_TRUE(samePlace(capsule(), resting)) << "the bar moved when its card closed";
         EXPECT_EQ(window().topLeft(), placed.topLeft());
@@ -278,7 +281,7 @@ TEST_F(BarOnScreens, EscapeClosesTheCard) {
         const int reached = windowObject_.keys;
         QCoreApplication::sendEvent(&windowObject_, &press);
         EXPECT_EQ(windowObject_.keys == reached, r.closes); // taken only to close
-        EXPECT_EQ(bar_->card() != nullptr, r.cardOpen && !r.closes);
+        EXPECT_EQ(test::barCard(*bar_) != nullptr, r.cardOpen && !r.closes);
         EXPECT_EQ(window_->takesKeyboard, r.cardOpen && !r.closes);
     }
 }
@@ -294,12 +297,12 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
     };
     for (const auto& [savedY, shortened] : {std::pair{4, false}, {223, true}, {442, false}}) {
         launch({screen}, QPointF(0, savedY), 13, true);
-        MultiProviderBarView::State s = bar_->state();
+        MultiProviderBarView::State s = launched_;
         for (int i = 0; i < 6; ++i)
             s.snapshots[P::antigravity].modelQuotas.append(ModelQuotaItem(QString::number(i), 50, QStringLiteral("Daily")));
         bar_->setState(s);
         bar_->select(P::antigravity);
-        auto* view = qobject_cast<DetailGlassCardView*>(bar_->card());
+        auto* view = qobject_cast<DetailGlassCardView*>(test::barCard(*bar_));
         ASSERT_TRUE(view);
         view->layout()->activate();
         for (const char* name : {"close", "dashboard", "refresh"}) {
@@ -307,8 +310,10 @@ TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
             const QRectF at = onScreen(QRectF(b->mapTo(bar_.get(), QPoint()), b->size()));
             EXPECT_TRUE(card().contains(at) && screen.visibleFrame.contains(at)) << savedY << ": " << shown(at);
         }
-        EXPECT_EQ(view->body()->verticalScrollBar()->maximum() > 0, shortened);
-        EXPECT_EQ(view->body()->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
+        const auto* body = view->findChild<CardScrollBody*>();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->verticalScrollBar()->maximum() > 0, shortened);
+        EXPECT_EQ(body->findChild<ScrollThumb*>()->thumbRect().isEmpty(), !shortened);
     }
 }
 

@@ -32,7 +32,7 @@ class FakePanel final : public MenuBarPanelSurface {
         ++setFrames;
         if (running) running->frame = frame;
     }
-    double alpha() const override { return alpha_; }
+    double alpha() const { return alpha_; }
     void setAlpha(double alpha) override { alpha_ = alpha; }
     void animate(const QRectF& frame, double alpha, double seconds, const QEasingCurve& curve,
                  std::function<void()> done) override {

@@ -8,7 +8,6 @@
 #include "shell/FloatingPanel.h"
 #include "shell/BarSelection.h"
 #include "shell/FloatingPanelController.h"
-#include "design/CachedPainting.h"
 #include "design/GrabberHandle.h"
 #include "design/HairlineDivider.h"
 #include "design/Metric.h"
@@ -30,6 +29,7 @@
 #include "support/gui/GrabSupport.h"
 #include "support/Speaking.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 #include "support/gui/BarServicesOfTests.h"
 
 #include <QCoreApplication>
@@ -269,18 +269,18 @@ TEST_F(BarTest, CardSlotHoldsTheSelectedProvidersCardOnlyWhenItHasASnapshot) {
     State s = state({P::claudeCode, P::cursor}, {reading(P::claudeCode, 80)});
     bar.setState(s);
     bar.setSelected(P::cursor); // active, but nothing read yet
-    EXPECT_EQ(bar.card(), nullptr);
+    EXPECT_EQ(test::barCard(bar), nullptr);
     const QSizeF bare = bar.contentSize();
 
     bar.select(P::claudeCode);
-    ASSERT_NE(bar.card(), nullptr);
+    ASSERT_NE(test::barCard(bar), nullptr);
     EXPECT_EQ(built, QList<P>{P::claudeCode});
     EXPECT_GE(bar.contentSize().width(), 318);
     EXPECT_GE(bar.contentSize().height(), bare.height() + 300);
     // Closing the card deselects exactly as a second tap does.
     close();
     EXPECT_EQ(requested_.last(), std::nullopt);
-    EXPECT_EQ(bar.card(), nullptr);
+    EXPECT_EQ(test::barCard(bar), nullptr);
     EXPECT_EQ(bar.contentSize(), bare);
 }
 
@@ -316,7 +316,7 @@ TEST_F(BarTest, TheCardsCloseButtonClosesItAndTheCardGoesOnceTheClickIsOver) {
     bar.show();
     const QSizeF bare = bar.contentSize();
     bar.select(P::claudeCode);
-    const QPointer<QWidget> card = bar.card();
+    const QPointer<QWidget> card = test::barCard(bar);
     ASSERT_FALSE(card.isNull());
     ASSERT_FALSE(button.isNull());
     ASSERT_TRUE(button->isVisible());
@@ -324,7 +324,7 @@ TEST_F(BarTest, TheCardsCloseButtonClosesItAndTheCardGoesOnceTheClickIsOver) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(requested_.last(), std::nullopt);
     // Closed at once: no card in the slot, none on screen, the window back to the bar.
-    EXPECT_EQ(bar.card(), nullptr);
+    EXPECT_EQ(test::barCard(bar), nullptr);
     EXPECT_EQ(bar.contentSize(), bare);
     ASSERT_FALSE(card.isNull()); // still there while its click unwinds
     EXPECT_FALSE(card->isVisible());
@@ -335,8 +335,8 @@ TEST_F(BarTest, TheCardsCloseButtonClosesItAndTheCardGoesOnceTheClickIsOver) {
 
     // Opened again, the slot holds a new card.
     bar.select(P::claudeCode);
-    ASSERT_NE(bar.card(), nullptr);
-    EXPECT_TRUE(bar.card()->isVisible());
+    ASSERT_NE(test::barCard(bar), nullptr);
+    EXPECT_TRUE(test::barCard(bar)->isVisible());
 }
 
 // The bar open while the look changes is drawn as one built in the new look.
@@ -439,7 +439,7 @@ TEST_F(BarTest, MaskingFollowsTheSetting) {
         ASSERT_TRUE(carded);
         EXPECT_EQ(carded->planName, row.tooltipPlan);
     }
-    EXPECT_EQ(bar.capsule()->accessibleName(), QStringLiteral("Meterix usage bar"));
+    EXPECT_EQ(test::barCapsule(bar)->accessibleName(), QStringLiteral("Meterix usage bar"));
     manager.shutdown(1000);
 }
 
@@ -478,7 +478,7 @@ TEST_F(BarTest, TextsFollowALanguageChangeWhileShown) {
         SCOPED_TRACE(rawValue(t.language).toStdString());
         localization.assignPreference(t.language);
         ASSERT_TRUE(claude && cursor);
-        EXPECT_EQ(bar.capsule()->accessibleName(), t.barName);
+        EXPECT_EQ(test::barCapsule(bar)->accessibleName(), t.barName);
         EXPECT_EQ(claude->accessibleDescription(), t.claudeValue);
         EXPECT_EQ(cursor->accessibleDescription(), t.cursorValue);
         EXPECT_EQ(claude->whatsThis(), t.hint);
@@ -577,14 +577,14 @@ private:
 // figure changed and the refresh ended within a moment, nothing is painted.
 TEST_F(BarTest, APollThatChangesNoFigurePaintsNothing) {
     MultiProviderBarView bar(prefs_, &controller_, test::barServices(), clock_);
-    bar.setState(state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 80), reading(P::openAICodex, 40)}));
+    State s = state({P::claudeCode, P::openAICodex}, {reading(P::claudeCode, 80), reading(P::openAICodex, 40)});
+    bar.setState(s);
     bar.resize(bar.contentSize().toSize());
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QCoreApplication::processEvents();
     PaintCounter paints(bar);
     const auto poll = [&](double claude) {
-        State s = bar.state();
         s.isRefreshing = true;
         bar.setState(s);
         clock_.advance(45);
@@ -607,10 +607,10 @@ TEST_F(BarTest, HoveringTheCapsuleWakesTheGrabHandle) {
     bar.setState(state({P::claudeCode}, {reading(P::claudeCode, 80)}));
     bar.resize(bar.contentSize().toSize());
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(bar.capsule(), &enter);
+    QCoreApplication::sendEvent(test::barCapsule(bar), &enter);
     EXPECT_TRUE(bar.isBarHovered());
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(bar.capsule(), &leave);
+    QCoreApplication::sendEvent(test::barCapsule(bar), &leave);
     EXPECT_FALSE(bar.isBarHovered());
 }
 
@@ -715,7 +715,6 @@ TEST_P(BarMotion, AmbientTintGlidesToTheNewTier) {
         EXPECT_EQ(bar.currentTint(), critical);
     } else {
         EXPECT_EQ(bar.currentTint(), abundant);
-        CachedPainting::clear();
         int frames = 0;
         EXPECT_TRUE(test::waitUntil(
             [&] {
@@ -738,20 +737,20 @@ TEST_P(BarMotion, TheCardArrivesFadingInFromTheBar) {
     bar.show();
     const double bareHeight = bar.contentSize().height();
     bar.setSelected(P::claudeCode);
-    ASSERT_NE(bar.card(), nullptr);
+    ASSERT_NE(test::barCard(bar), nullptr);
     // Its place in the slot below the capsule, clear of it.
     const int finalY = int(BarLayout::of(1, false, QSizeF(318, 200), false, 0, BarLayout::Form::full).card.top());
     EXPECT_GT(finalY, bar.capsuleRect().bottom());
     if (reduceMotion()) {
-        EXPECT_EQ(bar.card()->graphicsEffect(), nullptr);
-        EXPECT_EQ(bar.card()->y(), finalY);
+        EXPECT_EQ(test::barCard(bar)->graphicsEffect(), nullptr);
+        EXPECT_EQ(test::barCard(bar)->y(), finalY);
     } else {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar.card()->graphicsEffect());
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(test::barCard(bar)->graphicsEffect());
         ASSERT_NE(fade, nullptr);
         EXPECT_DOUBLE_EQ(fade->opacity(), 0.0);
-        EXPECT_LT(bar.card()->y(), finalY); // a little towards the bar
-        EXPECT_TRUE(test::waitUntil([&] { return bar.card()->graphicsEffect() == nullptr; }));
-        EXPECT_EQ(bar.card()->y(), finalY);
+        EXPECT_LT(test::barCard(bar)->y(), finalY); // a little towards the bar
+        EXPECT_TRUE(test::waitUntil([&] { return test::barCard(bar)->graphicsEffect() == nullptr; }));
+        EXPECT_EQ(test::barCard(bar)->y(), finalY);
     }
     // The window is sized for the card at once, whatever the motion.
     EXPECT_GE(bar.contentSize().height(), bareHeight + 200);
@@ -774,11 +773,11 @@ TEST_P(BarMotion, TheOpenCardTakesNewerReadingsAndTheEndOfItsWindowInPlace) {
     const QList<P> active{P::claudeCode, P::cursor};
     bar.setState(stateWith(active, {claude, reading(P::cursor, 50)}));
     bar.setSelected(P::claudeCode);
-    QWidget* card = bar.card();
+    QWidget* card = test::barCard(bar);
     ASSERT_NE(card, nullptr);
     claude.headlineRemainingPercentage = 60;
     bar.setState(stateWith(active, {claude, reading(P::cursor, 50)}));
-    EXPECT_EQ(bar.card(), card); // the same card, updated
+    EXPECT_EQ(test::barCard(bar), card); // the same card, updated
     EXPECT_EQ(updates, QList<double>{60});
     // Its window ends while it is open: it is told again, to withhold the figure.
     clock_.advance(61);

@@ -16,6 +16,7 @@
 #include "support/gui/Looks.h"
 
 #include <QPainter>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,11 @@ TEST_F(SegmentTest, SelectionWorkAndHoverAreShownOnThePlate) {
     const QColor plainPlate = test::pixelAt(a, Segment::margin + 63, Segment::margin + 12);
     const QColor selectedPlate = test::pixelAt(b, Segment::margin + 63, Segment::margin + 12);
     EXPECT_GT(selectedPlate.alpha(), plainPlate.alpha());
+    ProviderSegmentView& pointedAt = plain;
+    for (bool over : {true, false}) {
+        test::hover(pointedAt, over);
+        EXPECT_EQ(pointedAt.isHovered(), over);
+    }
     test::saveGrab(test::sheet({a, b, c}, QColor(236, 238, 242)), QStringLiteral("segment-plain-selected-working"));
 }
 
@@ -328,12 +334,19 @@ TEST_F(SegmentTest, CompactSegmentIsTheRingAloneAndKeepsItsTooltipAndClick) {
 // The segment's tooltip is the app's own glass plate in its rounded caption
 // type, never the system's tooltip, and goes when the pointer leaves; it lies
 // beside the pointer and stays on the screen. One row per rule.
+GlassTooltip* shownTip() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("glassTooltip") && window->isVisible())
+            return qobject_cast<GlassTooltip*>(window);
+    return nullptr;
+}
+
 TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
     Segment segment(reading(64), Appearance::shared(), clock_);
     segment.show();
     QHelpEvent ask(QEvent::ToolTip, QPoint(10, 10), segment.mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(&segment, &ask);
-    GlassTooltip* tip = GlassTooltip::shown();
+    GlassTooltip* tip = shownTip();
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->text(), segment.tooltip());
     EXPECT_FALSE(QToolTip::isVisible());
@@ -341,10 +354,10 @@ TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
     QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() / 2, segment.height() / 2)));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&segment, &leave); // a leave while the pointer is still on it
-    EXPECT_TRUE(GlassTooltip::shown());
+    EXPECT_TRUE(shownTip());
     QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() + 50, segment.height() + 50)));
     QCoreApplication::sendEvent(&segment, &leave);
-    EXPECT_EQ(GlassTooltip::shown(), nullptr);
+    EXPECT_EQ(shownTip(), nullptr);
 
     const QRect screen(0, 0, 1440, 900);
     const QSize size(200, 60);

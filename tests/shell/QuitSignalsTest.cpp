@@ -48,15 +48,16 @@ TEST(QuitSignalsTest, EndingSignalsQuitThroughTheEventLoopOrAreIgnored) {
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "signal " << row.signal << (row.before == SIG_IGN ? " ignored" : row.before == SIG_DFL ? "" : " handled"));
         setDisposition(row.signal, row.before);
-        std::vector<int> quits;
+        std::vector<int> quits, second;
         {
             QuitSignals relay([&quits](int signal) { quits.push_back(signal); });
-            ASSERT_TRUE(relay.isActive());
-            EXPECT_FALSE(QuitSignals([](int) {}).isActive()) << "a second relay while one holds the signals";
+            // A second relay while one holds the signals hears none of them.
+            QuitSignals late([&second](int signal) { second.push_back(signal); });
             ::raise(row.signal);
             ::raise(SIGTERM);
             ASSERT_TRUE(test::waitUntil([&] { return !quits.empty(); }));
             EXPECT_EQ(quits, std::vector<int>{row.quitsWith});
+            EXPECT_TRUE(second.empty());
         }
         struct sigaction after {};
         ::sigaction(row.signal, nullptr, &after);

@@ -6,14 +6,14 @@
 
 namespace meterix::test {
 
-// Every plain text case, in table order, for sweeps over all texts.
-inline const QList<L10n::Case>& plainCases() {
-    static const QList<L10n::Case> cases = {
-#define METERIX_L10N_PLAIN(name, ko, en) L10n::Case::name,
+// Every plain text, in table order, for sweeps over all texts.
+inline const QList<L10n>& plainTexts() {
+    static const QList<L10n> texts = {
+#define METERIX_L10N_PLAIN(name, ko, en) L10n::name(),
 #include "core/L10nPlainTexts.inc"
 #undef METERIX_L10N_PLAIN
     };
-    return cases;
+    return texts;
 }
 
 } // namespace meterix::test

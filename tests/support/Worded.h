@@ -36,8 +36,8 @@ inline void expectOnlyKindsOrOwnNames(const UsageSnapshot& s) {
     }
     for (const QuotaLabel& label : labels) {
         if (!label.isNamed()) continue;
-        for (const L10n::Case c : test::plainCases()) {
-            const QString en = L10n::plain(c).pair().en;
+        for (const L10n& text : test::plainTexts()) {
+            const QString en = text.pair().en;
             const bool ours = label.subject == en || label.subject.startsWith(en + QStringLiteral(" (")) ||
                               label.subject.startsWith(en + QStringLiteral(": "));
             EXPECT_FALSE(ours) << rawValue(s.provider).toStdString() << " stores \""

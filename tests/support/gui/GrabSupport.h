@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -116,6 +117,19 @@ inline double inkLightness(const QImage& image) {
             weight += c.alphaF();
         }
     return weight > 0 ? sum / weight : -1;
+}
+
+// The pointer moved onto (true) or off (false) a widget, as the window system
+// reports it.
+inline void hover(QWidget& widget, bool over) {
+    if (over) {
+        const QPointF at(5, 5);
+        QEnterEvent enter(at, at, widget.mapToGlobal(at));
+        QCoreApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&widget, &leave);
+    }
 }
 
 } // namespace meterix::test

@@ -29,6 +29,15 @@ QList<T*> parts(const QWidget& screen, const QString& name) {
     return partsOf(screen).findChildren<T*>(name);
 }
 
+// The floating bar's capsule, and the card in its slot (not one on its way out).
+inline QWidget* barCapsule(const QWidget& bar) { return bar.findChild<QWidget*>(QStringLiteral("barCapsule")); }
+
+inline QWidget* barCard(const QWidget& bar) {
+    for (QWidget* card : bar.findChildren<QWidget*>(QStringLiteral("detailCard")))
+        if (!card->isHidden()) return card;
+    return nullptr;
+}
+
 inline QString providerRowName(AIProviderType provider) { return QStringLiteral("providerRow:") + rawValue(provider); }
 
 template <class T = QWidget>
