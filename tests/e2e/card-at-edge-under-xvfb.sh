@@ -55,12 +55,7 @@ open_card_inside() {
     # Below the bar and its gap; the card's corners are round, so its edges a
     # little in.
     card_area="$((card_left + 6)) $((rest_y + rest_h + 4)) $((318 - 12)) $((h - rest_h - 40))"
-    card_drawn() {
-        "$grab" "$out/$name-open.png" || return 1
-        changed=$("$diff" "$out/$name-closed.png" "$out/$name-open.png" $card_area)
-        [ "$changed" -ge 60 ]
-    }
-    wait_for "$hang" card_drawn || fail "$name: only ${changed:-no} % of the area inside the screen where the card belongs changed"
+    wait_for "$hang" drawn_over "$out/$name-closed.png" "$out/$name-open.png" $card_area || fail "$name: only ${changed:-no} % of the area inside the screen where the card belongs changed"
     # Left of it, under the bar's window, nothing of the card.
     local left_of_card
     left_of_card=$("$diff" "$out/$name-closed.png" "$out/$name-open.png" $((card_left - 60)) $((rest_y + rest_h + 20)) 50 200)

@@ -52,12 +52,7 @@ read -r x y w h <<< "$(geometry)"
 # Where the card stands (under the bar, inside the window's bleed) its pixels
 # change from the screenshot without it; it fades in, so look until then.
 card_area="$((x + 40)) $((y + rest_h + 10)) 278 $((h - rest_h - 40))"
-card_drawn() {
-    "$grab" "$out/card-open.png" || return 1
-    changed=$("$diff" "$out/card-closed.png" "$out/card-open.png" $card_area)
-    [ "$changed" -ge 60 ]
-}
-wait_for "$hang" card_drawn || fail "only ${changed:-no} % of the card's area changed in the screenshot"
+wait_for "$hang" drawn_over "$out/card-closed.png" "$out/card-open.png" $card_area || fail "only ${changed:-no} % of the card's area changed in the screenshot"
 echo "card open: ${w}x${h} at $x,$y; $changed % of its area drawn"
 
 # 2. A second click on the same segment closes it.
@@ -87,12 +82,7 @@ wait_for "$hang" card_open_above || fail "the card did not open above the bar ($
 # screenshot without it once it has faded in.
 read -r x y w h <<< "$(geometry)"
 card_area="$((x + 40)) $((y + 30)) 278 $((h - rest_h - 40))"
-card_drawn_above() {
-    "$grab" "$out/card-open-above.png" || return 1
-    changed=$("$diff" "$out/card-closed-low.png" "$out/card-open-above.png" $card_area)
-    [ "$changed" -ge 60 ]
-}
-wait_for "$hang" card_drawn_above || fail "only ${changed:-no} % of the card's area above the bar changed"
+wait_for "$hang" drawn_over "$out/card-closed-low.png" "$out/card-open-above.png" $card_area || fail "only ${changed:-no} % of the card's area above the bar changed"
 click_segment
 wait_for "$hang" geometry_is "$resting" || fail "a second click left the window at $(geometry), not $resting"
 stop_app

@@ -118,6 +118,16 @@ fail() {
 # so that a verdict never depends on how busy the machine is.
 hang=60
 
+# drawn_over <before> <shot> <x> <y> <w> <h>: takes <shot> now and holds when at
+# least 60 % of that area differs from <before> (something faded in there);
+# leaves the share in $changed for the failure's words. Needs $grab and $diff.
+drawn_over() {
+    local before=$1 shot=$2; shift 2
+    "$grab" "$shot" || return 1
+    changed=$("$diff" "$before" "$shot" "$@")
+    [ "$changed" -ge 60 ]
+}
+
 # Runs "$@" until it succeeds or seconds pass.
 wait_for() {
     local seconds=$1; shift
