@@ -1,6 +1,5 @@
 #include "core/UsageTransport.h"
 
-
 namespace meterix {
 
 std::optional<QByteArray> headerValue(const QList<HttpHeader>& headers, const QByteArray& name) {
