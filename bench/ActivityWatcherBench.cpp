@@ -77,7 +77,7 @@ QList<Event> eventMix(const QString& home) {
 void BM_FilterPathStream(benchmark::State& state) {
     QTemporaryDir home;
     AIActivityRuleRegistry registry(test::hostUnderHome(home.path()));
-    AIActivityFilterEngine engine(registry);
+    AIActivityFilterEngine engine(registry, Clock::system());
     const QList<Event> events = eventMix(home.path());
     int dispatched = 0;
     for (auto _ : state) {
@@ -94,7 +94,7 @@ BENCHMARK(BM_FilterPathStream);
 void BM_FilterPathRulesOnly(benchmark::State& state) {
     QTemporaryDir home;
     AIActivityRuleRegistry registry(test::hostUnderHome(home.path()));
-    AIActivityFilterEngine engine(registry);
+    AIActivityFilterEngine engine(registry, Clock::system());
     QList<Event> events;
     for (const Event& e : eventMix(home.path()))
         if (!e.path.endsWith(QLatin1String(".jsonl")) && !e.path.endsWith(QLatin1String(".log")))

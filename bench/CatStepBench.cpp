@@ -76,7 +76,7 @@ struct Scene {
     Scene(bool stepped, int providers) {
         prefs.setPixelCatEnabled(true);
         bar = new MultiProviderBarView(
-            prefs, nullptr, BarServices{Appearance::shared(), Localization::shared()});
+            prefs, nullptr, BarServices{Appearance::shared(), Localization::shared()}, Clock::system());
         MultiProviderBarView::State s;
         using P = AIProviderType;
         const QList<P> all = allProviderTypes();

@@ -9,21 +9,9 @@
 #include "core/CurlTransport.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"
+#include "platform/process/CLIProcessRunner.h"
+#include "providers/common/ProbeGate.h"
 #include "providers/DefaultProviders.h"
-#include "providers/antigravity/AntigravityAdapter.h"
-#include "providers/claude/ClaudeCodeAdapter.h"
-#include "providers/codex/OpenAI_CodexAdapter.h"
-#include "providers/copilot/CopilotAdapter.h"
-#include "providers/cursor/CursorAdapter.h"
-#include "providers/deepseek/DeepSeekAdapter.h"
-#include "providers/elevenlabs/ElevenLabsAdapter.h"
-#include "providers/groq/GroqAdapter.h"
-#include "providers/kimi/KimiAdapter.h"
-#include "providers/mistral/MistralAdapter.h"
-#include "providers/ollama/OllamaAdapter.h"
-#include "providers/openrouter/OpenRouterAdapter.h"
-#include "providers/windsurf/WindsurfAdapter.h"
-#include "providers/zed/ZedAdapter.h"
 #include "refresh/ProviderManager.h"
 #include "support/HostUnderHome.h"
 #include "support/LoopbackServer.h"
@@ -58,13 +46,28 @@ void write(const QString& path, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
+// Sends every request to the loopback server instead of the vendor's host,
+// its path kept: the production adapters as the app makes them, never the
+// network.
+class LoopbackRedirect final : public UsageTransport {
+  public:
+    explicit LoopbackRedirect(const QString& base) : base_(base) {}
+    UsageAnswer answer(const UsageRequest& request) override {
+        UsageRequest local = request;
+        local.url.setScheme(base_.scheme());
+        local.url.setHost(base_.host());
+        local.url.setPort(base_.port());
+        return CurlTransport::shared().answer(local);
+    }
+
+  private:
+    QUrl base_;
+};
+
 void BM_FullRefresh(benchmark::State& state) {
     application();
     QTemporaryDir dir;
     const QString home = dir.path();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     write(home + QStringLiteral("/.claude.json"),
           QStringLiteral(R"({"oauthAccount":{"accountUuid":"u-1","emailAddress":"dev@example.com"},
@@ -74,38 +77,28 @@ void BM_FullRefresh(benchmark::State& state) {
               .toUtf8());
 
     test::LoopbackServer server;
-    const QString base = server.baseAddress();
+    LoopbackRedirect http(server.baseAddress());
+    // Every key variable holds a key, so each keyed provider asks its server.
     const EnvironmentLookup keys = [](const QString& name) -> std::optional<QString> {
         if (name.endsWith(QLatin1String("_API_KEY")) || name.endsWith(QLatin1String("_TOKEN")))
             return QStringLiteral("bench-key");
         return std::nullopt;
     };
-    CurlTransport& http = CurlTransport::shared();
-    ProbeGate gate;
-    CLIProcessRunner runner{HostEnvironment::current()};
-    const QList<std::shared_ptr<AIProviderAdapter>> adapters = {
-        std::make_shared<ClaudeCodeAdapter>(HostEnvironment::current(), runner, gate, Clock::system()),
-        std::make_shared<OpenAI_CodexAdapter>(AccountIdentityLedger::shared()),
-        std::make_shared<AntigravityAdapter>(HostEnvironment::current(), gate, runner),
-        std::make_shared<CursorAdapter>(home),
-        std::make_shared<CopilotAdapter>(http, base, home, keys),
-        std::make_shared<DeepSeekAdapter>(http, base, home, keys),
-        std::make_shared<OpenRouterAdapter>(http, base, home, keys),
-        std::make_shared<GroqAdapter>(http, base, home, keys),
-        std::make_shared<OllamaAdapter>(http, base, runner),
-        std::make_shared<MistralAdapter>(home),
-        std::make_shared<KimiAdapter>(http, base, home, keys, Clock::system(), base),
-        std::make_shared<ElevenLabsAdapter>(http, base, home, keys),
-        std::make_shared<WindsurfAdapter>(home),
-        std::make_shared<ZedAdapter>(test::hostUnderHome(home)),
-    };
+    const HostEnvironment host = test::hostUnderHome(home);
+    const Clock& clock = Clock::system();
+    ProbeGate gate(clock);
+    CLIProcessRunner runner(host);
+    AccountIdentityLedger ledger(home + QStringLiteral("/identities.json"), clock);
+    const ProviderServices services{host, keys, &http, &runner, &gate, &ledger, &clock};
     auto settings = std::make_shared<QSettings>(home + QStringLiteral("/bench.conf"), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
     preferences.setEnabledProviders(allProviderTypes());
-    AccountRegistry registry(accountResolversOf(providerDescriptors(), defaultServices()), preferences);
-    AccountUsageStore store(home + QStringLiteral("/usage.json"));
+    AccountRegistry registry(accountResolversOf(providerDescriptors(), services), preferences, clock);
+    AccountUsageStore store(home + QStringLiteral("/usage.json"), clock);
     ProviderManager::Dependencies d;
-    d.adapters = adapters;
+    d.adapters = adaptersOf(providerDescriptors(), services);
+    d.clock = &clock;
+    d.home = home;
     d.accountRegistry = &registry;
     d.usageStore = &store;
     d.preferences = &preferences;
@@ -127,6 +120,10 @@ void BM_FullRefresh(benchmark::State& state) {
     }
     state.counters["gui_cpu_ms_per_refresh"] =
         benchmark::Counter(guiSeconds * 1000.0 / static_cast<double>(state.iterations()));
+    // A refresh that asked no server measured nothing.
+    if (server.received().empty()) state.SkipWithError("no keyed provider asked its server");
+    state.counters["requests_per_refresh"] = benchmark::Counter(
+        static_cast<double>(server.received().size()) / static_cast<double>(state.iterations()));
     manager.shutdown(5000);
 }
 BENCHMARK(BM_FullRefresh)->Arg(60000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
