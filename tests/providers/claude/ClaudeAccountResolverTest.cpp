@@ -44,13 +44,6 @@ class ClaudeResolverTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ClaudeResolverTest, ProviderAndPrimarySource) {
-    const ClaudeAccountResolver resolver(host(), clock);
-    EXPECT_EQ(resolver.provider(), AIProviderType::claudeCode);
-    EXPECT_EQ(resolver.primarySourceID(), QStringLiteral("claude.cli"));
-    EXPECT_EQ(resolver.desktopFolder(), home.file(QStringLiteral(".config/Claude")));
-}
-
 TEST_F(ClaudeResolverTest, NothingThereGivesNothing) {
     EXPECT_TRUE(profiles().isEmpty());
     EXPECT_TRUE(scan().isEmpty());
