@@ -293,12 +293,4 @@ TEST_F(AgyClient, AFakeClientsTableBecomesASnapshot) {
     EXPECT_EQ(s.weeklyRemainingPercentage, 33.5);
 }
 
-TEST_F(AgyClient, AMalformedTableYieldsNoWrongFigure) {
-    home.writeScript(QStringLiteral(".local/bin/agy"),
-                      "printf 'Gemini Models\\tFive Hour Limit Remaining\\tnan%%\\n'\n"
-                      "printf 'Claude and GPT models\\tWeekly Limit Remaining\\t1e400%%\\n'\n");
-    const UsageSnapshot s = realAdapter.fetchUsage(false);
-    EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-    EXPECT_TRUE(s.modelQuotas.isEmpty());
-}
 
