@@ -29,7 +29,6 @@ on_screen() {
     start_display 3 "<meterix> <screen-grab> <output folder>" "$app" "$grab" "$out"
     screen_width=${1%x*} screen_height=${1#*x}
 }
-geometry() { bar_geometry "$(bar_window)"; }
 # start_and_rest: the app started, the bar resting (the same place twice).
 start_and_rest() {
     start_app

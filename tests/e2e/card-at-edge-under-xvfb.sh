@@ -18,7 +18,6 @@ mkdir -p "$out"
 make_home
 
 screen_width=1440
-geometry() { bar_geometry "$(bar_window)"; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 # The bar's window lies wholly on the screen across.
 whole_on_screen() { local x w; read -r x _ w _ <<< "$(geometry)"; [ "$x" -ge 0 ] && [ $((x + w)) -le $screen_width ]; }

@@ -16,7 +16,6 @@ app=$1 grab=$2 diff=$3 out=$4
 mkdir -p "$out"
 make_home
 
-geometry() { bar_geometry "$(bar_window)"; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 # The window reaches lower than the resting bar: the card is open below it.
 card_open_below() { local x y w h; read -r x y w h <<< "$(geometry)"; [ "$y" = "$rest_y" ] && [ "$h" -gt "$rest_h" ]; }

@@ -42,7 +42,6 @@ start_at() {
     settle geometry || fail "the bar never came to rest"
     resting=$(geometry) && read -r rest_x rest_y rest_w rest_h <<< "$resting"
 }
-geometry() { bar_geometry "$(bar_window)"; }
 settle() { local last= now; same() { now=$("$@"); [ "$now" = "$last" ] || { last=$now; return 1; }; }; wait_for "$hang" same "$@"; }
 # settle_long <command>: as settle, but the same answer for a second on end: the
 # reading a card's opening asks for lays the card out anew when it comes.
