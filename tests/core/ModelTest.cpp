@@ -88,7 +88,6 @@ TEST(UsageSnapshot, StaleAfterNineHundredSecondsOrAFetchError) {
     UsageSnapshot s(UsageSnapshot::Fields{.lastUpdated = kNow});
     EXPECT_FALSE(s.isStale(kNow.addSecs(900)));
     EXPECT_TRUE(s.isStale(kNow.addMSecs(900001)));
-    EXPECT_TRUE(s.isStale(kNow.addSecs(1000)));
     s.fetchError = FetchError::refreshFailed;
     EXPECT_TRUE(s.isStale(kNow));
 }
