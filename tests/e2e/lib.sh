@@ -168,6 +168,9 @@ what() {
 }
 bar_geometry() { geometry_of "$1"; }
 geometry() { bar_geometry "$(bar_window)"; }
+# click_claude: a click on Claude Code's segment of the bar where it stands now
+# (the bleed, the grab handle and divider, half a label; the cat's room above).
+click_claude() { local x y; read -r x y _ _ <<< "$(geometry)"; xdotool mousemove $((x + 76)) $((y + 57)) click 1; }
 bar_mapped() { viewable "$(bar_window)"; }
 
 # panel_still (with $grab and $diff set): the panel shows what it showed a poll
