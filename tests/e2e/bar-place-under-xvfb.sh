@@ -31,9 +31,7 @@ on_screen() {
 }
 # start_and_rest: the app started, the bar resting (the same place twice).
 start_and_rest() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for 60 claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     local last= now
     same() { now=$(geometry); [ "$now" = "$last" ] || { last=$now; return 1; }; }
     wait_for "$hang" same || fail "the bar never came to rest"

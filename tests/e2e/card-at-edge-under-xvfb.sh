@@ -30,9 +30,7 @@ note_resting_place() {
     handle_x=$((rest_x + 20 + 12))
 }
 start_and_settle() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     note_resting_place
 }
 click_segment() { xdotool mousemove "$segment_x" "$segment_y" click 1; }

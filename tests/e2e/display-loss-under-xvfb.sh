@@ -14,9 +14,7 @@ start_display 1 "<meterix>" "$@"
 app=$1
 make_home
 
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 [ -S "$home/run/meterix.sock" ] && [ -e "$home/run/meterix.lock" ] ||
     fail "the single-instance socket and lock are not in the runtime folder: $(ls -A "$home/run")"
 

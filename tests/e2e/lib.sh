@@ -242,6 +242,14 @@ app_command() {
         QT_LOGGING_RULES="com.meterix.provider.debug=true" "${a11y_env[@]}" "$@" "$app")
 }
 
+# start_shown "$@": start_app "$@", then waits for the bar with Claude Code's
+# reading on it.
+start_shown() {
+    start_app "$@"
+    wait_for "$hang" bar_mapped || fail "the bar never showed"
+    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+}
+
 # Runs the app in the foreground.
 run_app() { app_command "$@"; "${app_command[@]}"; }
 

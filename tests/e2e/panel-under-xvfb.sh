@@ -21,9 +21,7 @@ make_home
 panel_closed() { ! panel_open; }
 
 start_panel_app() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
 }
 
 # 1. Beside a tray host.
