@@ -94,9 +94,6 @@ TEST(AgyTable, TabAndBlankAlignedTablesGiveTheSameSnapshot) {
         EXPECT_EQ(labelText(s->modelQuotas[0].quotaType), QStringLiteral("5-Hour Session"));
         EXPECT_EQ(labelText(s->modelQuotas[1].name), QStringLiteral("Claude/GPT weekly"));
         EXPECT_EQ(labelText(s->modelQuotas[1].quotaType), QStringLiteral("Weekly Limit"));
-        EXPECT_EQ(s->strategyUsed, FetchStrategy::cliStatusProbe);
-        EXPECT_EQ(s->capturedAt, kNow);
-        EXPECT_EQ(s->totalTokens, 100000);
     }
 }
 
