@@ -225,7 +225,7 @@ TEST_F(ElevenLabsTest, UsagePastTheAllowanceShowsTheOverage) {
         ASSERT_EQ(s.modelQuotas.size(), row.overage ? 3 : 2) << row.body;
         EXPECT_EQ(s.modelQuotas[0].name, QuotaLabel(QuotaKind::tier).withSubject(QStringLiteral("Pro"))) << row.body;
         if (!row.overage) continue;
-        // The Part's figures stay: nothing of the allowance is left.
+        // The allowance's own figures stay: nothing of it is left.
         EXPECT_EQ(s.headlineRemainingPercentage, 0) << row.body;
         EXPECT_EQ(s.modelQuotas[1].quotaType, QuotaLabel(QuotaKind::charactersLeft).withCount(-20000)) << row.body;
         EXPECT_EQ(test::worded(s.modelQuotas[2]), ModelQuotaItem(*row.overage, 0, QStringLiteral("Overage"))) << row.body;
