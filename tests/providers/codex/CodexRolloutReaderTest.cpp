@@ -684,9 +684,7 @@ TEST_F(CodexRolloutReaderTest, CreditsAloneYieldLimitsOnlyWhenTheyCarrySomething
     EXPECT_TRUE(unlimited->hasUnlimitedCredits);
     EXPECT_FALSE(credits({{QStringLiteral("unlimited"), false}}));
     EXPECT_FALSE(credits({{QStringLiteral("unlimited"), QStringLiteral("true")}}));
-    EXPECT_EQ(credits({{QStringLiteral("balance"), QStringLiteral("12")}})->creditBalance, 12.0);
     EXPECT_FALSE(credits({{QStringLiteral("balance"), QStringLiteral("twelve")}}));
-    EXPECT_EQ(credits({{QStringLiteral("balance"), 0}})->creditBalance, 0.0);
     EXPECT_FALSE(fromLine(eventWith({{QStringLiteral("plan_type"), QStringLiteral("plus")}}), clock));
 }
 

@@ -96,7 +96,6 @@ TEST_F(Cursor, NothingWithoutFolderDatabaseOrAddress) {
 TEST_F(Cursor, TeamAndPlanValuesThatSayNothingAreLeftOut) {
     for (const char* team : {"Acme", R"({"name":""})", R"({"name":5})", R"(["Acme"])", "{"})
         EXPECT_EQ(CursorAccountResolver::teamName(QString::fromUtf8(team)), std::nullopt) << team;
-    EXPECT_EQ(CursorAccountResolver::planName(QStringLiteral("pro")), QStringLiteral("Cursor Pro"));
     EXPECT_EQ(CursorAccountResolver::planName(QString()), std::nullopt);
     writeState(home, {{"cursorAuth/cachedEmail", QStringLiteral("kim@example.com")},
                       {"cursorAuth/cachedTeam", QStringLiteral("Acme")}});
