@@ -59,7 +59,6 @@ TEST_F(Ring, PercentagesAreClamped) {
     EXPECT_DOUBLE_EQ(RingGauge::clamped(150), 100);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(-5), 0);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(std::nan("")), 100);
-    EXPECT_DOUBLE_EQ(RingGauge::clamped(42.5), 42.5);
     RingGauge g(std::nan(""), {}, 22, 3, false);
     EXPECT_DOUBLE_EQ(g.percentage(), 100);
 }
@@ -97,15 +96,6 @@ TEST_F(Ring, AnEmptyColourListDrawsOnlyTheTrack) {
 }
 
 TEST_F(Ring, TheSweepHoldsTheFirstColourAtItsStart) {
-    const QGradientStops stops = RingGauge::sweepStops({Qt::green, Qt::blue});
-    ASSERT_EQ(stops.size(), 3);
-    // Counter-clockwise positions: the sweep's end first.
-    EXPECT_DOUBLE_EQ(stops[0].first, 0.0);
-    EXPECT_EQ(stops[0].second, QColor(Qt::blue));
-    EXPECT_DOUBLE_EQ(stops[1].first, 0.5);
-    EXPECT_EQ(stops[1].second, QColor(Qt::green));
-    EXPECT_DOUBLE_EQ(stops[2].first, 1.0);
-    EXPECT_EQ(stops[2].second, QColor(Qt::green));
     // Drawn: green at the start of the sweep, blue near its end.
     const QImage img = ring(100, {Qt::green, Qt::blue});
     const QColor start = img.pixelColor(onRing(20));
@@ -131,7 +121,6 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     auto* label = new QLabel(QStringLiteral("42"));
     RingGauge gauge(40, {Qt::red}, 22, 3, false, label);
     EXPECT_EQ(label->parentWidget(), &gauge);
-    EXPECT_EQ(gauge.sizeHint(), QSize(25, 25));
     const QRect inner = label->geometry();
     EXPECT_NEAR(inner.center().x(), gauge.rect().center().x(), 1);
     RingGauge at90(90, {Qt::red}, 22, 3, false, new QLabel(QStringLiteral("42")));

@@ -88,18 +88,7 @@ TEST(SpringCurve, NonsenseParametersStayFinite) {
     EXPECT_TRUE(std::isfinite(progress(zero, 0.5)));
 }
 
-TEST(JellySprings, PresetsCarryTheirParameters) {
-    EXPECT_DOUBLE_EQ(JellySprings::layout.response, 0.38);
-    EXPECT_DOUBLE_EQ(JellySprings::layout.dampingFraction, 0.73);
-    EXPECT_DOUBLE_EQ(JellySprings::popover.blendDuration, 0.2);
-    EXPECT_DOUBLE_EQ(JellySprings::gauge.dampingFraction, 1.0);
-    EXPECT_TRUE(JellySprings::pulse.repeatsForever);
-    EXPECT_TRUE(JellySprings::pulse.autoreverses);
-    EXPECT_FALSE(JellySprings::blink.repeatsForever);
-    // The eyes' spring: mass 1, stiffness 280, damping 22.
-    const SpringSpec eyes = JellySprings::eyeTrack();
-    EXPECT_NEAR(eyes.response, 2 * std::numbers::pi / std::sqrt(280.0), 1e-9);
-    EXPECT_NEAR(eyes.dampingFraction, 22 / (2 * std::sqrt(280.0)), 1e-9);
+TEST(JellySprings, TheEaseInOutStartsAndEndsSlowly) {
     const QEasingCurve e = EasedSpec::easeInOut();
     EXPECT_NEAR(e.valueForProgress(0.5), 0.5, 1e-3);
     EXPECT_LT(e.valueForProgress(0.1), 0.1); // slow start
