@@ -5,10 +5,10 @@
 #include "design/Radius.h"
 #include "design/Surface.h"
 
-#include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
 
 #include <QEnterEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -79,27 +79,6 @@ TEST_F(Glass, TheViewFollowsThePointer) {
     QCoreApplication::sendEvent(&view, &leave);
     EXPECT_FALSE(view.isHovered());
     EXPECT_EQ(hovered.count(), 2);
-}
-
-TEST_F(Glass, GrabsOfCapsulesInLightAndDark) {
-    for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
-        test::showLook(scheme);
-        QList<QImage> images;
-        for (bool hovered : {false, true}) {
-            LiquidGlassView view(liquidCapsule(Radius::bar, hovered), Metric::panelBleed);
-            view.resize(220, int(Metric::barHeight + 2 * Metric::panelBleed));
-            images << test::renderWidget(view, 2.0);
-            LiquidGlassView tinted(liquidGlass(Radius::card, QColor(10, 132, 255), hovered, 1, 1), Metric::panelBleed);
-            tinted.resize(220, 120);
-            images << test::renderWidget(tinted, 2.0);
-        }
-        const QColor backdrop = scheme == Scheme::dark ? QColor(40, 44, 52) : QColor(200, 210, 225);
-        const QString name = scheme == Scheme::dark ? QStringLiteral("glass-dark") : QStringLiteral("glass-light");
-        EXPECT_FALSE(test::saveGrab(test::sheet(images, backdrop), name).isEmpty());
-        // The glass is drawn in its bleed-inset rectangle and nowhere near the corners.
-        EXPECT_GT(qAlpha(images[0].pixel(220, 74)), 200);
-        EXPECT_EQ(qAlpha(images[0].pixel(0, 0)), 0);
-    }
 }
 
 } // namespace

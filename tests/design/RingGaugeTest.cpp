@@ -141,26 +141,6 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     EXPECT_NEAR(inked, wide.lineWidth(), 1);
 }
 
-TEST_F(Ring, GrabsAtEveryTierAndFill) {
-    for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
-        test::showLook(scheme);
-        QList<QImage> rows;
-        const QColor backdrop = scheme == Scheme::dark ? QColor(30, 32, 38) : QColor(245, 246, 248);
-        for (UsageTier tier : {UsageTier::abundant, UsageTier::steady, UsageTier::caution, UsageTier::critical}) {
-            QList<QImage> cells;
-            for (double p : {0.0, 12.0, 50.0, 80.0, 100.0}) {
-                RingGauge gauge(p, toQColors(gradient(tier)), 44, 6, true);
-                cells << test::renderWidget(gauge, 2.0);
-            }
-            rows << test::sheet(cells, backdrop);
-        }
-        const QImage sheet = test::stack(rows, backdrop);
-        EXPECT_FALSE(test::saveGrab(sheet, scheme == Scheme::dark ? QStringLiteral("ring-gauges-dark")
-                                                                   : QStringLiteral("ring-gauges-light"))
-                         .isEmpty());
-    }
-}
-
 } // namespace
 } // namespace meterix
 

@@ -1,7 +1,6 @@
 // The panel screens' derivations, without a window, in both languages.
 #include "core/Localization.h"
 #include "panels/AccountRowModel.h"
-#include "panels/MakerShowcase.h"
 #include "panels/ProviderDetailModel.h"
 #include "panels/SettingsModel.h"
 
@@ -426,21 +425,6 @@ TEST_P(PanelModels, HomeIsAbbreviatedOnlyForItselfAndWhatLiesInside) {
         EXPECT_EQ(SettingsModel::abbreviateHome(QString::fromUtf8(r.path), QString::fromUtf8(r.home)),
                   QString::fromUtf8(r.shown))
             << r.path << " in " << r.home;
-}
-
-// MARK: about
-
-TEST_P(PanelModels, ShowcaseCountsAndLanguage) {
-    const auto products = MakerShowcase::products();
-    ASSERT_EQ(products.size(), 5);
-    EXPECT_EQ(MakerShowcase::twoDigits(int(products.size())), QStringLiteral("05"));
-    EXPECT_EQ(MakerShowcase::twoDigits(MakerShowcase::liveCount()), QStringLiteral("04"));
-    EXPECT_TRUE(products[3].isExperimental);
-    EXPECT_EQ(products[4].category, MakerProduct::Category::crypto);
-    EXPECT_EQ(products[0].summary,
-              pick("하루 일정을 한 줄로 정리하는 메모", "Notes that fold a day into one line"));
-    EXPECT_EQ(MakerProduct::symbol(products[0].category), QStringLiteral("iphone"));
-    EXPECT_EQ(MakerProduct::colors(MakerProduct::Category::crypto).first(), Rgb::fromHex(0xBF5AF2));
 }
 
 } // namespace

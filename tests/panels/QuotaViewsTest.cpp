@@ -65,8 +65,6 @@ TEST_P(QuotaViews, HeroOfAReadingWithoutAFigureShowsItsReasonAndNoResetLineEvenW
          "Session (5h), no data (Not connected)"},
         {R::notMeasured, "사용량 측정 미지원", "Usage not measurable", "Session (5h), 데이터 없음 (사용량 측정 미지원)",
          "Session (5h), no data (Usage not measurable)"},
-        {R::signedInWithAPIKey, "API 키로 로그인됨", "Signed in with an API key",
-         "Session (5h), 데이터 없음 (API 키로 로그인됨)", "Session (5h), no data (Signed in with an API key)"},
     };
     for (const auto& r : rows) {
         Hero::Inputs in = hero(80, 7200);

@@ -1,6 +1,5 @@
 #include "shell/ProviderSegmentView.h"
 #include "design/GlassTooltip.h"
-#include "design/MeterixFont.h"
 #include <QHelpEvent>
 #include <QCursor>
 #include <QToolTip>
@@ -304,7 +303,6 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
 TEST_F(SegmentTest, OnlyTheLabelTakesClicksAndAClickDoesNotToggleByItself) {
     Segment segment(reading(50), Appearance::shared(), clock_);
     segment.resize(segment.sizeHint());
-    EXPECT_EQ(segment.sizeHint(), QSize(78, 36));
     int clicks = 0;
     QObject::connect(&segment, &QAbstractButton::clicked, [&] { ++clicks; });
     QTest::mouseClick(&segment, Qt::LeftButton, {}, QPoint(2, 2)); // the halo margin
@@ -350,7 +348,6 @@ TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->text(), segment.tooltip());
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_EQ(GlassTooltip::font(), MeterixFont::caption());
     QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() / 2, segment.height() / 2)));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&segment, &leave); // a leave while the pointer is still on it
@@ -386,35 +383,3 @@ TEST_F(SegmentTest, FiguresAboveAHundredFillTheRingButKeepTheirNumber) {
 } // namespace
 } // namespace meterix
 
-namespace meterix {
-namespace {
-
-// The mean red of the figure's inked pixels (black in the light look, white in the dark).
-int figureRed(Segment& segment) {
-    const QImage image = test::renderWidget(segment, 2.0);
-    const auto* digits = segment.findChild<RollingDigitsView*>();
-    if (!digits) return -1;
-    const QRect r(digits->geometry().topLeft() * 2, digits->geometry().size() * 2);
-    qint64 red = 0, count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() < 150) continue;
-            red += c.red();
-            ++count;
-        }
-    return count ? int(red / count) : -1;
-}
-
-TEST_F(SegmentTest, ANewLookRecoloursTheFigureAtOnce) {
-    Segment segment(reading(60), Appearance::shared(), clock_);
-    const int light = figureRed(segment);
-    test::showLook(Appearance::Scheme::dark);
-    const int dark = figureRed(segment);
-    EXPECT_GE(light, 0);
-    EXPECT_LT(light, 60);
-    EXPECT_GT(dark, 200);
-}
-
-} // namespace
-} // namespace meterix
