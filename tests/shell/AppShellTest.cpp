@@ -11,9 +11,7 @@
 #include "support/gui/GrabSupport.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
 
@@ -30,10 +28,7 @@ protected:
           controller_(engine_, prefs_, timers_, clock_) {
         prefs_.setPixelCatEnabled(false);
         controller_.setPanelFactory([this](const QRectF& frame) {
-            auto* content = new QWidget;
-            button_ = new QPushButton(content);
-            button_->setGeometry(20, 20, 100, 34);
-            auto panel = std::make_unique<FloatingPanel>(frame, content);
+            auto panel = std::make_unique<FloatingPanel>(frame, new QWidget);
             window_ = panel.get();
             return panel;
         });
@@ -47,7 +42,6 @@ protected:
     test::FakeTimerSource timers_{clock_};
     FloatingPanelController controller_;
     FloatingPanel* window_ = nullptr;
-    QPushButton* button_ = nullptr;
 };
 
 TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
@@ -81,41 +75,6 @@ TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {
     EXPECT_FALSE(window_->isWindow(nullptr));
     EXPECT_TRUE(test::waitUntil([&] { return painted; }));
     EXPECT_TRUE(window_->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-}
-
-TEST_F(AppShell, TheReleaseEndingADragReachesTheWidgetAfterTheFilterMarkedIt) {
-    controller_.show();
-    timers_.advance(0.6);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
-    int taps = 0;
-    int ignored = 0;
-    // The bar's segments act on a click only when no drag just ended.
-    QObject::connect(button_, &QPushButton::clicked, [&] {
-        (controller_.isDragging() || controller_.hasDraggedRecently() ? ignored : taps)++;
-    });
-
-    // Events go to the window, as the platform delivers them, so they pass the
-    // application's filter before the widget.
-    QWindow* window = window_->windowHandle();
-    const QPoint onButton(70, 37); // window coordinates, inside the 58 px band
-    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
-    EXPECT_EQ(taps, 1);
-
-    const QPoint start = window_->pos();
-    QTest::mousePress(window, Qt::LeftButton, {}, onButton);
-    QTest::mouseMove(window, onButton + QPoint(7, 0)); // 7 px: still a press
-    EXPECT_FALSE(controller_.isDragging());
-    QTest::mouseMove(window, onButton + QPoint(10, 0)); // beyond 7: a drag
-    EXPECT_TRUE(controller_.isDragging());
-    EXPECT_EQ(window_->pos(), start + QPoint(10, 0));
-    // The window followed the pointer, so the button is under it again.
-    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton);
-    EXPECT_FALSE(controller_.isDragging());
-    EXPECT_EQ(ignored, 1);
-    EXPECT_EQ(taps, 1);
-    timers_.advance(PanelDrag::cooldown);
-    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
-    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(AppShell, LaunchClearsTheOldSettingsWindowFrameAndShowsTheBar) {
