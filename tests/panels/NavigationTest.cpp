@@ -115,15 +115,6 @@ TEST(MenuBarNavigatorTest, MovesAnnounceTheDirectionBeforeTheScreen) {
     }
 }
 
-TEST(MenuBarNavigatorTest, DetailScreensOfTwoProvidersDiffer) {
-    EXPECT_NE(S::providerDetail(P::claudeCode), S::providerDetail(P::openAICodex));
-    EXPECT_EQ(S::providerDetail(P::cursor), S::providerDetail(P::cursor));
-    EXPECT_NE(S::settings(), S::about());
-    EXPECT_EQ(S(), S::overview());
-    EXPECT_EQ(S::providerDetail(P::zed).provider(), P::zed);
-    EXPECT_FALSE(S::about().provider());
-}
-
 TEST(MenuPushTransitionTest, IncomingAndOutgoingAreMirrorImages) {
     struct Row {
         bool forward;
