@@ -63,11 +63,6 @@ QColor expectedColour(const CatColorPalette& coat, QChar cell) {
     }
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 1) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
-}
-
 QString at(const PixelCatFrame& f, int r, int c, int n) {
     return f.rows.at(r).mid(c, n);
 }
@@ -187,10 +182,8 @@ TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c) {
                     const QColor want = expectedColour(palette(row.breed), f.rows.at(r).at(c));
-                    const QColor got = image.pixelColor(c * 10 + 5, r * 10 + 5);
-                    ASSERT_TRUE(near(got, want))
-                        << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c
-                        << " got " << got.name(QColor::HexArgb).toStdString();
+                    ASSERT_TRUE(test::colourNear(image.pixelColor(c * 10 + 5, r * 10 + 5), want, 1))
+                        << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c;
                 }
             frames.append(image);
         }

@@ -236,15 +236,11 @@ TEST_F(Cards, ABadgeOutOfSightIsThereOrGoneAtOnce) {
 // shadow beneath it (none for a tile without colours), each tier badge's
 // symbol and label in the tier's colour, the compact one narrower.
 TEST_F(Cards, Grabs) {
-    const auto near = [](const QColor& a, const QColor& b, int tolerance) {
-        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-               std::abs(a.blue() - b.blue()) <= tolerance;
-    };
-    const auto count = [&near](const QImage& image, const QColor& colour) {
+    const auto count = [](const QImage& image, const QColor& colour) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > 200 && near(image.pixelColor(x, y), colour, 40)) ++n;
+                if (test::colourNear(image.pixelColor(x, y), colour, 40)) ++n;
         return n;
     };
     // Device pixels of the band just under a tile, where its shadow falls.
@@ -261,8 +257,7 @@ TEST_F(Cards, Grabs) {
             IconTile tile(QString::fromLatin1(s), {QColor(10, 132, 255), QColor(0, 80, 199)}, 29);
             tiles << test::renderWidget(tile, 2.0);
             const QRectF r = tile.tileRect();
-            EXPECT_TRUE(
-                near(test::pixelAt(tiles.last(), r.left() + 4, r.top() + 5), QColor(10, 132, 255), 24))
+            EXPECT_TRUE(test::colourNear(test::pixelAt(tiles.last(), r.left() + 4, r.top() + 5), QColor(10, 132, 255), 24))
                 << s;
             EXPECT_GT(test::inkIn(tiles.last(), underTile(tile)), 0) << s;
         }

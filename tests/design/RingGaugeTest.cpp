@@ -179,14 +179,7 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
             });
         }
         EXPECT_EQ(painted, 1) << "scale " << row.dpr;
-        int worst = 0;
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x) {
-                const QRgb a = direct.pixel(x, y), b = stamped.pixel(x, y);
-                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
-        EXPECT_LE(worst, 2) << "scale " << row.dpr << " at " << row.centre.x() << "," << row.centre.y();
+        EXPECT_LE(test::worstDifference(direct, stamped), 2) << "scale " << row.dpr << " at " << row.centre.x() << "," << row.centre.y();
     }
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);

@@ -110,10 +110,6 @@ TEST_F(AppShell, EveryKindOfClickOnTheStatusItemTogglesOnceAndDoubleClicksNotAga
 TEST(AppIcon, TheStatusItemShowsTheInstalledIconsSparklesTile) {
     const QList<QColor> colours = AppDelegate::iconColors();
     ASSERT_EQ(colours.size(), 2);
-    const auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
-               std::abs(a.blue() - b.blue()) <= 12;
-    };
     struct Row {
         int side;
         qreal ratio;
@@ -127,10 +123,8 @@ TEST(AppIcon, TheStatusItemShowsTheInstalledIconsSparklesTile) {
         EXPECT_EQ(qAlpha(image.pixel(n - 1, 0)), 0);
         // Above and below the sparkles, the gradient's ends; the large star's
         // centre (9, 12 on the symbol's 24 grid) is white.
-        EXPECT_TRUE(near(image.pixelColor(n / 2, n * 3 / 32), colours.first()))
-            << image.pixelColor(n / 2, n * 3 / 32).name().toStdString();
-        EXPECT_TRUE(near(image.pixelColor(n / 2, n - 1 - n * 3 / 32), colours.last()))
-            << image.pixelColor(n / 2, n - 1 - n * 3 / 32).name().toStdString();
+        EXPECT_TRUE(test::colourNear(image.pixelColor(n / 2, n * 3 / 32), colours.first(), 12));
+        EXPECT_TRUE(test::colourNear(image.pixelColor(n / 2, n - 1 - n * 3 / 32), colours.last(), 12));
         const double tile = n * 120.0 / 128, box = tile * 0.6, boxLeft = (n - box) / 2;
         EXPECT_EQ(image.pixelColor(int(boxLeft + box * 9 / 24), int(boxLeft + box * 12 / 24)),
                   QColor(Qt::white));

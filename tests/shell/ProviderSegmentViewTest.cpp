@@ -217,15 +217,7 @@ TEST_F(SegmentTest, WithoutMotionFiguresChangeAtOnceAndNothingPulses) {
     resting.resize(segment.size());
     // The same figure as a segment that was always at 30 (the plate behind it
     // may still be gliding, a shade off).
-    const QImage now = figure(segment), always = figure(resting);
-    int worst = 0;
-    for (int y = 0; y < now.height(); ++y)
-        for (int x = 0; x < now.width(); ++x) {
-            const QRgb a = now.pixel(x, y), b = always.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_LE(worst, 8);
+    EXPECT_LE(test::worstDifference(figure(segment), figure(resting)), 8);
     EXPECT_TRUE(digits->isVisible());
     segment.setWorking(true);
     EXPECT_DOUBLE_EQ(segment.pulseAmount(), 1.0); // still, in its outward state
@@ -271,18 +263,7 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
                     clear.fillRect(strip, Qt::transparent);
                 }
                 segment.render(&part, strip.topLeft(), QRegion(strip), QWidget::DrawChildren);
-                int differing = 0, worst = 0;
-                for (int y = 0; y < whole.height(); ++y)
-                    for (int x = 0; x < whole.width(); ++x) {
-                        const QRgb a = whole.pixel(x, y), b = part.pixel(x, y);
-                        const int d =
-                            std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                        if (d > 0) ++differing;
-                        worst = std::max(worst, d);
-                    }
-                EXPECT_EQ(differing, 0)
-                    << row.name << " at " << scale << "x, rows " << top << "+3, worst " << worst;
+                EXPECT_EQ(test::worstDifference(whole, part), 0) << row.name << " at " << scale << "x, rows " << top << "+3";
             }
         }
     }
