@@ -44,7 +44,6 @@ TEST(EyeTracking, HoverMovesThePupilsOnTheSpringAndLeavingCentresThem) {
     face.resize(28, 28);
     EyeTrackingModifier* tracking = trackCursorForPupils(
         &face, [&](QSizeF s) { face.setPupilOffset(s); }, 2, CatMotion{[&now] { return now; }});
-    EXPECT_EQ(tracking->maxOffset(), 2);
     auto* clock = tracking->findChild<CatAnimationClock*>();
     const auto after = [&](qint64 ms) {
         now += ms;

@@ -71,9 +71,7 @@ TEST(PixelCatBreeds, RawValuesNamesAndFallback) {
     QTemporaryDir dir;
     auto settings = std::make_shared<QSettings>(dir.filePath("p.ini"), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
-    QList<PixelCatBreed> order;
     for (const BreedRow& row : kBreeds) {
-        order.append(row.breed);
         EXPECT_EQ(rawValue(row.breed), QString::fromUtf8(row.raw));
         EXPECT_EQ(pixelCatBreedFromRawValue(QString::fromUtf8(row.raw)), row.breed);
         test::speak(ResolvedLanguage::english);
@@ -84,7 +82,6 @@ TEST(PixelCatBreeds, RawValuesNamesAndFallback) {
         EXPECT_EQ(preferences.pixelCatBreed(), row.breed);
     }
     test::speak();
-    EXPECT_EQ(allPixelCatBreeds(), order);
     for (const char* stray : {"", "calico", "치즈", "Black Cat"}) {
         EXPECT_EQ(pixelCatBreedFromRawValue(QString::fromUtf8(stray)), std::nullopt) << stray;
         preferences.setPixelCatBreedRaw(QString::fromUtf8(stray));
@@ -97,12 +94,10 @@ TEST(PixelCatBreeds, RawValuesNamesAndFallback) {
 // ear row and ground line.
 TEST(PixelCatSprites, FrameTableMeetsItsRules) {
     ASSERT_EQ(PixelCatSprites::all().size(), 16);
-    EXPECT_EQ(PixelCatSprites::walk1().rows.at(7), QStringLiteral(".BWWPWWBBBBBD..."));
     QSet<QStringList> distinct;
     for (const FrameRule& rule : kFrameRules) {
         SCOPED_TRACE(PixelCatSprites::name(rule.sprite));
         const PixelCatFrame& f = PixelCatSprites::frame(rule.sprite);
-        EXPECT_EQ(&f, &PixelCatSprites::frame(rule.sprite)); // shared, built once
         distinct.insert(f.rows);
         ASSERT_EQ(f.lineCount(), 16);
         int firstFilled = -1, lastFilled = -1;

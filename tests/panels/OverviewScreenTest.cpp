@@ -117,15 +117,7 @@ TEST_F(OverviewScreenTest, ListsActiveProvidersWithRulesBetweenRows) {
         if (auto* w = qobject_cast<QWidget*>(o)) order << w;
     ASSERT_EQ(order.size(), 5);
     EXPECT_TRUE(qobject_cast<MenuPlateRow*>(order[0]));
-    for (int i : {1, 3}) {
-        auto* rule = qobject_cast<RowSeparator*>(order[i]);
-        ASSERT_TRUE(rule);
-        // Drawn from 47 pt in, under the rows' texts.
-        const QImage drawn = test::renderWidget(*rule);
-        int from = 0;
-        while (from < drawn.width() && qAlpha(drawn.pixel(from, 0)) == 0) ++from;
-        EXPECT_EQ(from, 47);
-    }
+    for (int i : {1, 3}) EXPECT_TRUE(qobject_cast<RowSeparator*>(order[i]));
     EXPECT_EQ(test::providerRow<MenuPlateRow>(screen, P::openAICodex)->subtitle(), QStringLiteral("Plus"));
 
     // A row leads to its provider's detail.

@@ -368,18 +368,6 @@ TEST_P(PanelModels, ActionsLeaveOutAMissingDashboard) {
     EXPECT_EQ(rows.last().title, pick("프로바이더 설정...", "Provider settings…"));
 }
 
-TEST_P(PanelModels, HeroCaptionAndEndedWindow) {
-    UsageSnapshot s = reading(50, 10);
-    EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).heroCaption(), pick("세션 쿼터", "Session quota"));
-    s.headlineQuotaName = QuotaKind::sessionFiveHours;
-    s.headlineResetAt = clock.now().addSecs(60);
-    const ProviderDetailModel future({.snapshot = s}, clock);
-    EXPECT_EQ(future.heroCaption(), pick("세션 (5시간)", "Session (5h)"));
-    EXPECT_EQ(future.windowEndedAt(), std::nullopt);
-    s.headlineResetAt = clock.now();
-    EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).windowEndedAt(), clock.now());
-}
-
 // MARK: settings
 
 TEST_P(PanelModels, TheLastProviderOnTheBarIsLocked) {

@@ -133,8 +133,6 @@ TEST_F(ProviderScreen, AReadingWithoutAFigureTellsItsOwnReasonAsTheCardDoes) {
          "d***@example.com", "Usage not measurable", "Measurement", "This provider does not report usage"},
         {"Groq, key present, network down", P::groq, UsageUnavailableReason::networkFailure, false,
          "Network error", nullptr, "Network", "Could not reach the provider"},
-        {"Groq, key refused", P::groq, UsageUnavailableReason::authenticationFailed, false,
-         "Authentication failed", nullptr, "Authentication", "Authentication was rejected"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

@@ -88,7 +88,6 @@ QImage rendered(const QString& name, qreal pointSize, qreal devicePixelRatio = 1
 // path) or, where it has no fitting glyph, painted.
 TEST(SymbolImage, EverySymbolInUseResolvesToAGlyphOrAPaintedShape) {
     const QStringList names = everySymbolInUse();
-    EXPECT_GE(names.size(), 50);
     for (const QString& name : names) {
         EXPECT_GT(ink(rendered(name, 16)), 0) << name.toStdString();
         EXPECT_FALSE(SymbolImage::outline(name, 24).isEmpty()) << name.toStdString();

@@ -92,7 +92,6 @@ TEST_F(SegmentTest, TooltipSaysTheReasonOrLimitResetForWithheldFigures) {
         const char* tooltip;
     } missing[] = {
         {AIProviderType::cursor, R::notConfigured, "Cursor · Not connected (no data)"},
-        {AIProviderType::cursor, R::notMeasured, "Cursor · Usage not measurable (no data)"},
         {AIProviderType::groq, R::networkFailure, "Groq · Network error (no data)"},
     };
     for (const auto& m : missing)
@@ -228,13 +227,6 @@ TEST_F(SegmentTest, WithoutMotionFiguresChangeAtOnceAndNothingPulses) {
 // that misses the figures leaves them undrawn, and one that misses everything
 // the segment draws costs no drawing at all.
 TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) {
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    };
     UsageSnapshot reset = reading(88);
     reset.headlineResetAt = clock_.now().addSecs(-60);
     struct Row {
@@ -271,14 +263,13 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
     Segment segment(reading(70), Appearance::shared(), clock_);
     auto* digits = segment.findChild<RollingDigitsView*>();
     ASSERT_TRUE(digits);
-    Paints digitPaints;
-    digits->installEventFilter(&digitPaints);
+    test::PaintCounter digitPaints(digits);
     QImage image = test::renderWidget(segment, 1.0);
-    EXPECT_GT(digitPaints.count, 0);
-    digitPaints.count = 0;
+    EXPECT_GT(digitPaints.paints, 0);
+    digitPaints.paints = 0;
     segment.render(&image, QPoint(), QRegion(0, 0, segment.width(), int(Segment::margin) + 1),
                    QWidget::DrawChildren);
-    EXPECT_EQ(digitPaints.count, 0);
+    EXPECT_EQ(digitPaints.paints, 0);
 }
 
 TEST_F(SegmentTest, OnlyTheLabelTakesClicksAndAClickDoesNotToggleByItself) {

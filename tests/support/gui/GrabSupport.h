@@ -146,6 +146,16 @@ inline double inkLightness(const QImage& image) {
     return weight > 0 ? sum / weight : -1;
 }
 
+// Counts the paint events an object receives from now on.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 // The pointer moved onto (true) or off (false) a widget, as the window system
 // reports it.
 inline void hover(QWidget& widget, bool over) {
