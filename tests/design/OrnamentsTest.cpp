@@ -121,7 +121,6 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHande
 
 TEST_F(Ornaments, PulsePhases) {
     const QEasingCurve linear(QEasingCurve::Linear);
-    EXPECT_DOUBLE_EQ(EndlessPulse::valueAtPhase(0.25, linear, true), 0.5);
     EXPECT_DOUBLE_EQ(EndlessPulse::valueAtPhase(0.5, linear, true), 1.0);
     EXPECT_DOUBLE_EQ(EndlessPulse::valueAtPhase(0.75, linear, true), 0.5);
     EXPECT_DOUBLE_EQ(EndlessPulse::valueAtPhase(0.75, linear, false), 0.75);

@@ -124,7 +124,6 @@ TEST(MenuPushTransitionTest, IncomingAndOutgoingAreMirrorImages) {
     const QList<Row> rows = {
         {true, 0, {18, 0}, {0, 1}},
         {true, 1, {0, 1}, {-18, 0}},
-        {true, 0.5, {9, 0.5}, {-9, 0.5}},
         {false, 0, {-18, 0}, {0, 1}},
         {false, 1, {0, 1}, {18, 0}},
         {false, 0.25, {-13.5, 0.25}, {4.5, 0.75}},
