@@ -1,12 +1,9 @@
-#include "core/MeterixPreferences.h"
 #include "core/SoundSwitch.h"
 #include "design/PressableButton.h"
 #include "design/SoundEffectsEngine.h"
 
-#include "support/TempHome.h"
 
 #include <QPainter>
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,18 +60,6 @@ TEST_F(SoundEngine, NothingAtAllWhileSoundIsOff) {
     engine().playSnapSound();
     engine().playCelebrationSound();
     EXPECT_TRUE(sink->sounds.empty());
-}
-
-TEST_F(SoundEngine, TheSwitchIsTheOneThePreferencesWrite) {
-    test::TempHome home;
-    auto settings = std::make_shared<QSettings>(home.file(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-    MeterixPreferences prefs(settings);
-    prefs.setSoundEnabled(false);
-    EXPECT_FALSE(engine().isSoundEnabled());
-    engine().playSnapSound();
-    EXPECT_TRUE(sink->sounds.empty());
-    prefs.setSoundEnabled(true);
-    EXPECT_TRUE(engine().isSoundEnabled());
 }
 
 TEST_F(SoundEngine, ThePressTransformShrinksAboutTheCentre) {

@@ -5,7 +5,7 @@
 #include "panels/SettingsModel.h"
 
 #include "support/FakeClock.h"
-#include "support/Speaking.h"
+#include "BothLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,8 @@
 namespace meterix {
 namespace {
 
-class PanelModels : public ::testing::TestWithParam<ResolvedLanguage> {
+class PanelModels : public test::BothLanguages {
   protected:
-    void SetUp() override { test::speak(GetParam()); }
-    void TearDown() override { test::speak(); }
-    bool korean() const { return GetParam() == ResolvedLanguage::korean; }
-    QString pick(const char* ko, const char* en) const { return QString::fromUtf8(korean() ? ko : en); }
     QDateTime ago(double seconds) const {
         return clock.now().addMSecs(-qint64(std::llround(seconds * 1000)));
     }
@@ -52,10 +48,6 @@ class PanelModels : public ::testing::TestWithParam<ResolvedLanguage> {
 
     test::FakeClock clock;
 };
-
-INSTANTIATE_TEST_SUITE_P(Languages, PanelModels,
-                         ::testing::Values(ResolvedLanguage::korean, ResolvedLanguage::english),
-                         [](const auto& info) { return rawValue(info.param).toStdString(); });
 
 // MARK: account row
 
@@ -414,6 +406,8 @@ TEST_P(PanelModels, HomeIsAbbreviatedOnlyForItselfAndWhatLiesInside) {
                   QString::fromUtf8(r.shown))
             << r.path << " in " << r.home;
 }
+
+METERIX_IN_BOTH_LANGUAGES(PanelModels);
 
 } // namespace
 } // namespace meterix
