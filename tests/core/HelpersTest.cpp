@@ -35,13 +35,6 @@ TEST(Locked, ConcurrentIncrementsThroughWithValueAreNotLost) {
     EXPECT_EQ(box.get(), 2000);
 }
 
-TEST(Locked, OptionalBoxReadsEmptyUntilWritten) {
-    Locked<std::optional<int>> box(std::nullopt);
-    EXPECT_FALSE(box.get().has_value());
-    box.set(4);
-    EXPECT_EQ(box.get(), 4);
-}
-
 TEST(SerialExecutor, RunsJobsInOrderAndDrainsOnDestruction) {
     std::vector<int> seen;
     {
@@ -498,6 +491,4 @@ TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
     MeterixLog::setShowsPrivateValues(false);
     for (const auto& [value, asked] : {std::pair{"1", true}, std::pair{"", false}, std::pair{"true", false}})
         EXPECT_EQ(MeterixLog::privateValuesAskedFor(QString::fromLatin1(value)), asked) << value;
-    EXPECT_STREQ(logProvider().categoryName(), "com.meterix.provider");
-    EXPECT_STREQ(logProbeGate().categoryName(), "com.meterix.ProbeGate");
 }

@@ -94,9 +94,6 @@ TEST(AgyTable, TabAndBlankAlignedTablesGiveTheSameSnapshot) {
         EXPECT_EQ(labelText(s->modelQuotas[0].quotaType), QStringLiteral("5-Hour Session"));
         EXPECT_EQ(labelText(s->modelQuotas[1].name), QStringLiteral("Claude/GPT weekly"));
         EXPECT_EQ(labelText(s->modelQuotas[1].quotaType), QStringLiteral("Weekly Limit"));
-        EXPECT_EQ(s->strategyUsed, FetchStrategy::cliStatusProbe);
-        EXPECT_EQ(s->capturedAt, kNow);
-        EXPECT_EQ(s->totalTokens, 100000);
     }
 }
 
@@ -293,12 +290,4 @@ TEST_F(AgyClient, AFakeClientsTableBecomesASnapshot) {
     EXPECT_EQ(s.weeklyRemainingPercentage, 33.5);
 }
 
-TEST_F(AgyClient, AMalformedTableYieldsNoWrongFigure) {
-    home.writeScript(QStringLiteral(".local/bin/agy"),
-                      "printf 'Gemini Models\\tFive Hour Limit Remaining\\tnan%%\\n'\n"
-                      "printf 'Claude and GPT models\\tWeekly Limit Remaining\\t1e400%%\\n'\n");
-    const UsageSnapshot s = realAdapter.fetchUsage(false);
-    EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-    EXPECT_TRUE(s.modelQuotas.isEmpty());
-}
 

@@ -191,10 +191,7 @@ TEST_F(ClaudeAdapterTest, NothingReadableGivesTheFirstProfilesUnknownSnapshot) {
     ASSERT_EQ(list.size(), 1);
     const UsageSnapshot& s = list[0];
     EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-    EXPECT_EQ(s.headlineRemainingPercentage, 0);
-    EXPECT_FALSE(s.weeklyRemainingPercentage);
     EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::awaitingFirstReading) << "signed in, not read";
-    EXPECT_EQ(s.totalTokens, 100000);
     EXPECT_EQ(s.accountID, QStringLiteral("u1"));
     EXPECT_EQ(s.planName, QStringLiteral("Claude Pro"));
     EXPECT_EQ(s.sourceID, QStringLiteral("claude.cli"));

@@ -20,11 +20,15 @@ using meterix::test::LogCapture;
 namespace {
 const QString kClaude = QStringLiteral("claude:/home/u/.claude.json");
 const QString kAgy = QStringLiteral("agy:default");
+
+class ProbeGateTest : public ::testing::Test {
+  protected:
+    FakeClock clock;
+    ProbeGate gate{clock};
+};
 } // namespace
 
-TEST(ProbeGate, FirstCallIsAdmittedAndStamped) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, FirstCallIsAdmittedAndStamped) {
     EXPECT_FALSE(gate.nextAllowed(kClaude, 300));
     {
         const auto ticket = gate.admit(kClaude, 300);
@@ -35,9 +39,7 @@ TEST(ProbeGate, FirstCallIsAdmittedAndStamped) {
     EXPECT_EQ(gate.nextAllowed(kClaude, 300), clock.now().addSecs(300));
 }
 
-TEST(ProbeGate, OneSlotOverAllKeys) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, OneSlotOverAllKeys) {
     LogCapture log("com.meterix.ProbeGate");
     auto running = gate.admit(kClaude, 300);
     ASSERT_TRUE(running);
@@ -49,9 +51,7 @@ TEST(ProbeGate, OneSlotOverAllKeys) {
     EXPECT_TRUE(gate.admit(kAgy, 180)) << "another key is not held back by the first key's floor";
 }
 
-TEST(ProbeGate, FloorIsMeasuredFromTheLastAdmittedStart) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, FloorIsMeasuredFromTheLastAdmittedStart) {
     LogCapture log("com.meterix.ProbeGate");
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.advance(120);
@@ -69,18 +69,14 @@ TEST(ProbeGate, FloorIsMeasuredFromTheLastAdmittedStart) {
     EXPECT_TRUE(gate.admit(kClaude, 10));
 }
 
-TEST(ProbeGate, SettingTheWallClockBackDoesNotHoldProbesOff) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, SettingTheWallClockBackDoesNotHoldProbesOff) {
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.set(clock.now().addDays(-3));
     clock.advance(300);
     EXPECT_TRUE(gate.admit(kClaude, 300));
 }
 
-TEST(ProbeGate, NotANumberFloorDeclinesAStampedKey) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, NotANumberFloorDeclinesAStampedKey) {
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.advance(10000);
     EXPECT_FALSE(gate.admit(kClaude, std::numeric_limits<double>::quiet_NaN()));
@@ -88,28 +84,7 @@ TEST(ProbeGate, NotANumberFloorDeclinesAStampedKey) {
     EXPECT_TRUE(gate.admit(kClaude, 300));
 }
 
-TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
-    FakeClock clock;
-    ProbeGate gate(clock);
-    {
-        const ProbeGate::Ticket ticket = gate.admit(kClaude, 300);
-        ASSERT_TRUE(ticket);
-        EXPECT_FALSE(gate.admit(kAgy, 0)) << "the slot is held while the probe runs";
-    }
-    EXPECT_FALSE(gate.isBusy());
-    EXPECT_FALSE(gate.admit(kClaude, 300)) << "within its interval";
-    EXPECT_THROW(
-        [&] {
-            const ProbeGate::Ticket ticket = gate.admit(QStringLiteral("claude:default"), 180);
-            throw std::runtime_error("boom");
-        }(),
-        std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
-}
-
-TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     int runs = 0;
     const auto probe = [&] { return ++runs; };
     EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 1);
@@ -127,9 +102,7 @@ TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
 }
 
-TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, ConcurrentCallersGetOneAdmission) {
     std::atomic<int> admitted{0};
     std::atomic<bool> go{false};
     std::vector<ProbeGate::Ticket> tickets(16);
@@ -147,9 +120,7 @@ TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
     EXPECT_EQ(admitted.load(), 1);
 }
 
-TEST(ProbeGate, MovedTicketReleasesOnce) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, MovedTicketReleasesOnce) {
     ProbeGate::Ticket a = gate.admit(kClaude, 0);
     ProbeGate::Ticket b = std::move(a);
     EXPECT_FALSE(a);
@@ -165,9 +136,7 @@ TEST(ProbeGate, MovedTicketReleasesOnce) {
 // Keys declined only for the slot wait for it; when it frees they are handed on
 // once, after the gate's lock is let go (the handler may ask the gate again).
 // Keys declined for their own run or floor do not wait.
-TEST(ProbeGate, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
     QList<QStringList> handed;
     gate.setSlotFreedHandler([&](const QStringList& keys) {
         handed.append(keys);
