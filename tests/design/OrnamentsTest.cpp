@@ -35,7 +35,9 @@ protected:
 TEST_F(Ornaments, GrabberGrowsAndDarkensWhenActive) {
     GrabberHandle grabber(false);
     const double idleHeight = grabber.currentHeight(), idleOpacity = grabber.currentOpacity();
+    EXPECT_FALSE(grabber.isActive());
     grabber.setActive(true); // not on screen: at once
+    EXPECT_TRUE(grabber.isActive());
     EXPECT_GT(grabber.currentHeight(), idleHeight);
     EXPECT_GT(grabber.currentOpacity(), idleOpacity);
     EXPECT_EQ(grabber.sizeHint().height(), qCeil(grabber.currentHeight())); // room for the grown handle

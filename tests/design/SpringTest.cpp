@@ -78,7 +78,13 @@ TEST(SpringCurve, MassStiffnessFormMatchesItsFrequencyAndDamping) {
     const double omega = std::sqrt(280.0), zeta = 22.0 / (2.0 * omega);
     EXPECT_NEAR(c.dampingFraction(), zeta, 1e-12);
     const SpringCurve same(2 * std::numbers::pi / omega, zeta);
-    for (double t : {0.05, 0.2, 0.6}) EXPECT_NEAR(c.at(t, 1.0, 0.0).displacement, same.at(t, 1.0, 0.0).displacement, 1e-9);
+    // The eyes follow the pointer on that spring.
+    const SpringSpec eyes = JellySprings::eyeTrack();
+    const SpringCurve eyeCurve(eyes.response, eyes.dampingFraction);
+    for (double t : {0.05, 0.2, 0.6}) {
+        EXPECT_NEAR(c.at(t, 1.0, 0.0).displacement, same.at(t, 1.0, 0.0).displacement, 1e-9);
+        EXPECT_NEAR(eyeCurve.at(t, 1.0, 0.0).displacement, c.at(t, 1.0, 0.0).displacement, 1e-9);
+    }
 }
 
 TEST(SpringCurve, NonsenseParametersStayFinite) {
