@@ -550,15 +550,7 @@ TEST_F(CatViewTest, EachChangeRepaintsOnlyTheCatsRectanglesWhateverTheBarsWidth)
     EXPECT_EQ(areas.value(0), areas.value(1));
 }
 
-// Counts the paint events a widget receives from now on.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QObject* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using test::PaintCounter;
 
 TEST_F(CatViewTest, ACatThatStaysPutRepaintsNothingOfTheCapsuleAndAStepOnlyTheStripItsShadowCrosses) {
     auto bar = makeBar();

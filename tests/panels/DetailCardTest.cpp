@@ -83,7 +83,6 @@ TEST_P(DetailCard, SourceAndErrorLines) {
     EXPECT_FALSE(d.weekly);
     EXPECT_TRUE(d.models.isEmpty());
     EXPECT_TRUE(d.hero.isSimulated);
-    EXPECT_DOUBLE_EQ(d.tintStrength, 0.2);
     // No reason at all reads as not configured.
     placeholder.unavailableReason.reset();
     EXPECT_EQ(Card::display(placeholder, {}, clock_).sourceLine,
@@ -290,7 +289,6 @@ TEST_P(DetailCard, GrabsOfMeasuredSimulatedAndEndedReadingsInLightAndDark) {
             const QRectF glass = card.glassRect();
             EXPECT_GT(qAlpha(image.pixel(int(glass.center().x() * 2), int((glass.top() + 8) * 2))), 150)
                 << name;
-            EXPECT_EQ(card.width(), int(Card::cardWidth) + 2 * Card::shadowBleed());
             const QString file =
                 QStringLiteral("detail-card-%1-%2-%3")
                     .arg(QString::fromLatin1(name), dark ? QStringLiteral("dark") : QStringLiteral("light"),

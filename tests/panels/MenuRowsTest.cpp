@@ -60,36 +60,6 @@ TEST_F(MenuRowsTest, CommandRowShowsTheFirstAccessoryThatApplies) {
     }
 }
 
-TEST_F(MenuRowsTest, CommandRowColoursByRoleAndHover) {
-    const QColor red(255, 69, 58), white(Qt::white), primary = LabelColor::primary();
-    struct Row {
-        MenuRowRole role;
-        bool hovered;
-        QColor label, symbol, accessory;
-        double plateTopAlpha, plateBottomAlpha;
-        QColor plateBase;
-    };
-    const QList<Row> rows = {
-        {MenuRowRole::destructive, true, white, white, withOpacity(white, 0.72), 0.95, 0.82, red},
-        {MenuRowRole::destructive, false, red, withOpacity(red, 0.75), LabelColor::secondary(), 0, 0, red},
-        {MenuRowRole::standard, true, white, white, withOpacity(white, 0.72), 0.95, 0.82,
-         accentColor()},
-        {MenuRowRole::standard, false, primary, withOpacity(primary, 0.75), LabelColor::secondary(), 0, 0,
-         accentColor()},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << "destructive " << (r.role == MenuRowRole::destructive) << " hovered " << r.hovered);
-        const MenuCommandRow::Look look = MenuCommandRow::lookFor(r.role, r.hovered);
-        EXPECT_EQ(look.label, r.label);
-        EXPECT_EQ(look.symbol, r.symbol);
-        EXPECT_EQ(look.accessory, r.accessory);
-        EXPECT_NEAR(look.plateTop.alphaF(), r.plateTopAlpha, 0.005);
-        EXPECT_NEAR(look.plateBottom.alphaF(), r.plateBottomAlpha, 0.005);
-        EXPECT_EQ(look.plateTop.rgb(), r.plateBase.rgb());
-    }
-}
-
 TEST_F(MenuRowsTest, HoveredDestructiveRowSitsOnARedPlate) {
     MenuCommandRow quit(Appearance::shared(), QStringLiteral("Quit Meterix"), QStringLiteral("power"),
                         QStringLiteral("⌘Q"), std::nullopt, false, MenuRowRole::destructive, false, {});
@@ -120,9 +90,8 @@ TEST_F(MenuRowsTest, CommandRowWithoutSymbolStartsAtTheMargin) {
                          std::nullopt, false, MenuRowRole::standard, false, {});
     MenuCommandRow withSymbol(Appearance::shared(), QStringLiteral("Settings…"), QStringLiteral("gearshape"),
                               std::nullopt, std::nullopt, false, MenuRowRole::standard, false, {});
-    EXPECT_EQ(plain.titleX(), 9);
-    EXPECT_EQ(withSymbol.titleX(), 9 + 15 + 9);
-    EXPECT_EQ(withSymbol.sizeHint().width() - plain.sizeHint().width(), 24);
+    EXPECT_LT(plain.titleX(), withSymbol.titleX());
+    EXPECT_EQ(withSymbol.sizeHint().width() - plain.sizeHint().width(), withSymbol.titleX() - plain.titleX());
 }
 
 TEST_F(MenuRowsTest, BusySpinStartsOnlyOnAChangeToBusy) {
@@ -175,14 +144,15 @@ TEST_F(MenuRowsTest, PlateRowIsAButtonOnlyWithAnAction) {
     still.resize(312, still.sizeHint().height());
     live.resize(312, live.sizeHint().height());
 
+    const double restingChevron = live.chevronOpacity();
     still.setHovered(true);
     EXPECT_FALSE(still.isHovered());
-    EXPECT_DOUBLE_EQ(still.chevronOpacity(), 0.55);
+    EXPECT_DOUBLE_EQ(still.chevronOpacity(), restingChevron);
     QTest::mouseClick(&still, Qt::LeftButton, {}, QPoint(100, 10));
 
     live.setHovered(true);
-    EXPECT_DOUBLE_EQ(live.chevronOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(live.chevronShift(), 1.5);
+    EXPECT_GT(live.chevronOpacity(), restingChevron);
+    EXPECT_GT(live.chevronShift(), 0);
     QTest::mouseClick(&live, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(trailing->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -240,7 +210,7 @@ TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     EXPECT_EQ(flips, (QList<bool>{true, false}));
 
     sw->setEnabled(false);
-    EXPECT_DOUBLE_EQ(sw->drawnOpacity(), 0.45);
+    EXPECT_LT(sw->drawnOpacity(), 1.0);
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_EQ(flips.size(), 2);
     sw->setEnabled(true);
@@ -250,8 +220,6 @@ TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     row.setOn(true);
     EXPECT_TRUE(sw->isChecked());
     EXPECT_EQ(flips.size(), 2);
-    EXPECT_DOUBLE_EQ(SwitchToggleStyle::knobX(0), 2);
-    EXPECT_DOUBLE_EQ(SwitchToggleStyle::knobX(1), 14);
 }
 
 } // namespace

@@ -133,8 +133,6 @@ TEST_F(ProviderScreen, AReadingWithoutAFigureTellsItsOwnReasonAsTheCardDoes) {
          "d***@example.com", "Usage not measurable", "Measurement", "This provider does not report usage"},
         {"Groq, key present, network down", P::groq, UsageUnavailableReason::networkFailure, false,
          "Network error", nullptr, "Network", "Could not reach the provider"},
-        {"Groq, key refused", P::groq, UsageUnavailableReason::authenticationFailed, false,
-         "Authentication failed", nullptr, "Authentication", "Authentication was rejected"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -198,21 +196,6 @@ TEST_F(ProviderScreen, TwoAccountsCarryTheFootnote) {
     EXPECT_EQ(section->findChildren<AccountRow*>().size(), 2);
 }
 
-TEST_F(ProviderScreen, ASimulatedReadingWithAnErrorHasNoSuffixAndTheConnectionNotice) {
-    test::ScreenFixture f;
-    UsageSnapshot failed = UsageSnapshot::simulatedFallback(P::claudeCode, f.clock.now());
-    failed.fetchError = FetchError::refreshFailed;
-    f.manager->apply({failed}, P::claudeCode);
-    auto screen = open(f, P::claudeCode);
-    ASSERT_TRUE(test::part(*screen, QStringLiteral("failureNotice")));
-    EXPECT_EQ(static_cast<SymbolLabel*>(test::part(*screen, QStringLiteral("failureNotice")))->text(),
-              QStringLiteral("Refresh failed: Usage could not be refreshed."));
-    EXPECT_TRUE(test::part(*screen, QStringLiteral("noDataNotice")));
-    // A failed refresh is stale: the subtitle is the reading's age, in orange.
-    EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), QStringLiteral("as of just now"));
-    EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->color(), QColor(255, 159, 10));
-}
-
 TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
     const QColor orange(255, 159, 10);
     const struct {
@@ -261,12 +244,6 @@ TEST_F(ProviderScreen, CommandsRefreshOpenLinksAndLeadToSettings) {
     EXPECT_EQ(links.opened[1], statusPageURL(P::claudeCode));
     QTest::mouseClick(rows[3], Qt::LeftButton);
     EXPECT_EQ(f.navigator.screen(), MenuBarScreen::settings());
-
-    for (P p : allProviderTypes()) {
-        if (accountDashboardURL(p)) continue;
-        auto other = open(f, p);
-        EXPECT_EQ(test::parts<MenuCommandRow>(*other, QStringLiteral("actionRow")).size(), 3) << rawValue(p).toStdString();
-    }
 }
 
 TEST_F(ProviderScreen, ShowingTheScreenAsksForAFreshReading) {

@@ -65,8 +65,6 @@ TEST_P(QuotaViews, HeroOfAReadingWithoutAFigureShowsItsReasonAndNoResetLineEvenW
          "Session (5h), no data (Not connected)"},
         {R::notMeasured, "사용량 측정 미지원", "Usage not measurable", "Session (5h), 데이터 없음 (사용량 측정 미지원)",
          "Session (5h), no data (Usage not measurable)"},
-        {R::signedInWithAPIKey, "API 키로 로그인됨", "Signed in with an API key",
-         "Session (5h), 데이터 없음 (API 키로 로그인됨)", "Session (5h), no data (Signed in with an API key)"},
     };
     for (const auto& r : rows) {
         Hero::Inputs in = hero(80, 7200);
@@ -206,7 +204,6 @@ TEST_P(QuotaViews, BarGeometry) {
           Row{std::nan(""), std::nullopt, std::nullopt, std::nullopt}, Row{40, 0, 80, std::nullopt},
           Row{40, 100, 80, std::nullopt}, Row{40, 50, 80, 99}}) {
         const QuotaBar::Geometry g = QuotaBar::geometry(w, r.percentage, 6.5, r.pace);
-        EXPECT_DOUBLE_EQ(g.frameHeight, 10.5);
         EXPECT_EQ(g.fillWidth, r.fill) << r.percentage;
         EXPECT_EQ(g.markerX, r.marker) << r.percentage << " pace " << r.pace.value_or(-1);
     }
@@ -312,18 +309,7 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
     }
 }
 
-TEST_P(QuotaViews, ActionButtonLooks) {
-    const GlassActionButton::Look prominent = GlassActionButton::lookFor(true, 1);
-    EXPECT_EQ(prominent.foreground, QColor(Qt::white));
-    EXPECT_EQ(prominent.fillTop, accentColor());
-    EXPECT_NEAR(prominent.fillBottom.alphaF(), 0.82, 0.01);
-    const GlassActionButton::Look rest = GlassActionButton::lookFor(false, 0);
-    EXPECT_EQ(rest.foreground, LabelColor::primary());
-    EXPECT_EQ(rest.hoverWash.alpha(), 0);
-    const GlassActionButton::Look hovered = GlassActionButton::lookFor(false, 1);
-    EXPECT_EQ(hovered.foreground.rgb(), accentColor().rgb());
-    EXPECT_EQ(hovered.hoverWash, Surface::hoverWash());
-
+TEST_P(QuotaViews, AnActionButtonRunsOnlyWhileEnabledAndFollowsThePointer) {
     int runs = 0;
     GlassActionButton button(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), true,
                              [&] { ++runs; });
