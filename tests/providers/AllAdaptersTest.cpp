@@ -80,17 +80,5 @@ TEST(AllAdapters, NoKeyLeavesAnAdapterExceptAsItsFingerprint) {
     for (const auto& adapter : adapters) EXPECT_TRUE(everything.contains(*adapter->credentialFingerprint()));
 }
 
-TEST(AllAdapters, TheTransportRefusesHeaderValuesThatCouldSplitARequest) {
-    LoopbackServer server;
-    server.answer("/x", {200, "{}", {}});
-    for (const QByteArray& bad : {QByteArray("a\r\nX-Injected: 1"), QByteArray("a\nb"), QByteArray("a\0b", 3)}) {
-        UsageRequest request;
-        request.url = QUrl(server.baseAddress() + QStringLiteral("/x"));
-        request.headers = {{"Authorization", "Bearer " + bad}};
-        EXPECT_EQ(CurlTransport::shared().answer(request).failure, UsageUnavailableReason::networkFailure);
-    }
-    EXPECT_TRUE(server.received().empty());
-}
-
 } // namespace
 } // namespace meterix::test

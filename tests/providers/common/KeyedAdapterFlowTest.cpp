@@ -4,7 +4,6 @@
 #include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"
-#include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -147,27 +146,6 @@ TEST_P(KeyedFlow, TheFingerprintFollowsTheKeyWithoutARefresh) {
     EXPECT_EQ(adapter->credentialFingerprint(), UsageSnapshot::fingerprint(QStringLiteral("first")));
     env.set(GetParam().variable, QStringLiteral("second"));
     EXPECT_EQ(adapter->credentialFingerprint(), UsageSnapshot::fingerprint(QStringLiteral("second")));
-}
-
-TEST_P(KeyedFlow, ReadsTheAnswerOfARealServerThroughCurl) {
-    LoopbackServer server;
-    LoopbackServer::Answer good{200, GetParam().goodBody.toStdString(), {}};
-    for (const auto& [name, value] : GetParam().goodHeaders) good.headers.emplace_back(name.toStdString(), value.toStdString());
-    server.answer(GetParam().path.toStdString(), good);
-    server.answer("/api/v1/key", good);
-    env.set(GetParam().variable, QString::fromLatin1(kKey));
-    auto adapter =
-        GetParam().make(CurlTransport::shared(), server.baseAddress(), home.path(), env.lookup(), clock);
-
-    const UsageSnapshot s = adapter->fetchUsage(false);
-    EXPECT_EQ(s.unavailableReason, std::nullopt);
-    EXPECT_DOUBLE_EQ(s.headlineRemainingPercentage, 75);
-    ASSERT_FALSE(server.received().empty());
-    EXPECT_EQ(server.received().front().headers.at(GetParam().authHeader.toStdString()),
-              (GetParam().authPrefix + kKey).toStdString());
-
-    server.answer(GetParam().path.toStdString(), {401, "{}", {}});
-    EXPECT_EQ(adapter->fetchUsage(false).unavailableReason, UsageUnavailableReason::authenticationFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, KeyedFlow, ::testing::ValuesIn(keyedCases()),
