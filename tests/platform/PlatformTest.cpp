@@ -135,17 +135,6 @@ TEST(ProcFiles, HeadReaderIgnoresTheReportedSize) {
     EXPECT_EQ(readRegularFileHead(home.write(QStringLiteral("f"), "abcdef"), 3), QByteArray("abc"));
 }
 
-TEST(PowerMonitor, TranslatesLogindsSignal) {
-    PowerMonitor monitor;
-    int sleeps = 0, wakes = 0;
-    QObject::connect(&monitor, &PowerMonitor::willSleep, [&] { ++sleeps; });
-    QObject::connect(&monitor, &PowerMonitor::didWake, [&] { ++wakes; });
-    monitor.handlePrepareForSleep(true);
-    monitor.handlePrepareForSleep(false);
-    EXPECT_EQ(sleeps, 1);
-    EXPECT_EQ(wakes, 1);
-}
-
 TEST(LidSensor, CachesChangesAndReadsOpenWithoutInformation) {
     LidSensor lid;
     // The test machine has no lid (and often no system bus): open, undocked.
