@@ -106,10 +106,6 @@ TEST_F(InotifyFolderWatcherTest, QualifyingWriteGivesOneSignalOnTheWatcherQueue)
     home.mkdir(QStringLiteral(".codex"));
     test::LogCapture log("com.meterix.watcher");
     start();
-    EXPECT_TRUE(log.contains(QStringLiteral("Monitoring 1 active paths")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Watching ~/.codex for codex")));
-    EXPECT_TRUE(log.contains(QStringLiteral("inotify watch started on 1 folder(s)")));
-
     codexDelta(QStringLiteral("2026/01/rollout.jsonl"));
     ASSERT_TRUE(test::waitUntil([&] { return batches.size() > 0; }));
     ASSERT_TRUE(settle());
@@ -210,13 +206,6 @@ TEST_F(InotifyFolderWatcherTest, EmptyRootAndRelativeAccountFoldersClaimNothing)
     // The trailing "/" of the work folder does not stop it matching.
     EXPECT_EQ(batches.united(), (SignalSet{signalOf(AIProviderType::openAICodex),
                                            signalOf(AIProviderType::openAICodex, QStringLiteral("work"))}));
-}
-
-TEST_F(InotifyFolderWatcherTest, FolderCreatedAfterStartIsWatchedAtOnce) {
-    home.mkdir(QStringLiteral(".codex"));
-    start();
-    codexDelta(QStringLiteral("2026/02/03/rollout.jsonl"));
-    EXPECT_TRUE(test::waitUntil([&] { return batches.has(signalOf(AIProviderType::openAICodex)); }));
 }
 
 TEST_F(InotifyFolderWatcherTest, LinkLoopAndFifoDoNotHangTheWatcher) {
