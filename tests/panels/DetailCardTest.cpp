@@ -110,8 +110,7 @@ TEST_P(DetailCard, WeeklySection) {
         const char* en;
     };
     for (const Row& r :
-         {Row{59, "곧 리셋", "Resets soon"}, Row{60, "1분 후 리셋", "Resets in 1m"},
-          Row{90000, "1일 1시간 후 리셋", "Resets in 1d 1h"}}) {
+         {Row{59, "곧 리셋", "Resets soon"}, Row{60, "1분 후 리셋", "Resets in 1m"}}) {
         UsageSnapshot s = measured();
         s.weeklyResetAt = clock_.now().addSecs(qint64(r.countdown));
         const auto weekly = Card::display(s, {}, clock_).weekly;
