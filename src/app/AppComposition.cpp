@@ -258,12 +258,11 @@ void AppComposition::composeStatusPanel() {
     auto* panelTimers = new QtTimerSource(&app_);
     panelController_ = new MenuBarPanelController(*screens_, *panelTimers, Clock::system());
     navigator_ = new MenuBarNavigator(); // never destroyed, as the panel's screens it drives
-    MenuScreenContext screens;
+    MenuScreenContext screens{.clock = Clock::system()};
     screens.manager = services_.manager;
     screens.preferences = services_.preferences;
     screens.accounts = services_.registry;
     screens.navigator = navigator_;
-    screens.clock = &Clock::system();
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;

@@ -89,14 +89,14 @@ class LookChange : public test::PanelTest {
 
 TEST_F(LookChange, TheAboutScreenFollowsIt) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({});
+    MenuScreenContext context = test::withLook({.clock = clock_});
     context.navigator = &navigator;
     expectFollowsTheLook("about", [&] { return std::make_unique<MenuBarAboutScreen>(context); });
 }
 
 TEST_F(LookChange, TheAboutTaglineTurnsLightInTheDarkLook) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({});
+    MenuScreenContext context = test::withLook({.clock = clock_});
     context.navigator = &navigator;
     MenuBarAboutScreen screen(context);
     screen.resize(312, screen.heightForWidth(312));
@@ -122,13 +122,13 @@ TEST_F(LookChange, TheOverviewFollowsIt) {
     const PresentedState state = fixtureState();
     expectFollowsTheLook("overview", [&] {
         auto screen = std::make_unique<MenuBarOverviewScreen>(
-            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
         screen->setState(state);
         return screen;
     });
     expectFollowsTheLook("overview-empty", [&] {
         auto screen = std::make_unique<MenuBarOverviewScreen>(
-            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
         screen->setState(stateOf({}, {}));
         return screen;
     });
@@ -136,7 +136,7 @@ TEST_F(LookChange, TheOverviewFollowsIt) {
 
 TEST_F(LookChange, AnUnavailableProvidersRingAndSymbolTakeTheNewGrey) {
     MenuBarNavigator navigator;
-    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
     screen.setState(fixtureState()); // Cursor: not connected
     auto* ring = test::providerRow<MenuPlateRow>(screen, P::cursor)->findChild<RingGauge*>();
     ASSERT_NE(ring, nullptr);
