@@ -8,6 +8,7 @@
 #include "companion/PixelCatView.h"
 #include "core/Clock.h"
 #include "core/CurlTransport.h"
+#include "core/HostEnvironment.h"
 #include "core/Localization.h"
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
@@ -146,7 +147,8 @@ void AppComposition::startServices() {
     // Lives for the whole process. METERIX_STORE_WRITE_DELAY_MS sets how long
     // it gathers readings before it writes them (the end-to-end tests set an
     // hour, so that what is on disk after a quit was written by the quit).
-    services_.store = new AccountUsageStore(std::nullopt, Clock::system(),
+    services_.store = new AccountUsageStore(AccountUsageStore::defaultFilePath(HostEnvironment::current().dataHome),
+                                            Clock::system(),
                                             AccountUsageStore::writeDelayFrom(qgetenv("METERIX_STORE_WRITE_DELAY_MS")));
 }
 
@@ -188,7 +190,7 @@ void AppComposition::composeFloatingBar() {
     bar_->setGlobalMouseMonitor(XInputMouseMonitor::create());
     QObject::connect(selection, &BarSelection::changed, bar_, &FloatingPanelController::cardStateChanged);
     composeBarPanel();
-    delegate_ = std::make_unique<AppDelegate>(*bar_, appSettings());
+    delegate_ = std::make_unique<AppDelegate>(*bar_, AppSettings::shared());
 }
 
 // The cat on the bar: its tap follow-ups run on their own timers, its carry
@@ -330,7 +332,7 @@ void AppComposition::connectQuitPaths() {
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
         AccountIdentityLedger::shared().shutdown();
         store->flush();
-        appSettings()->sync();
+        AppSettings::shared()->sync();
         return fetchesEnded && !registry->hasResolverRunning();
     };
     std::unique_ptr<AppInstanceChannel>& instance = instance_;

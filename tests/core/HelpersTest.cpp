@@ -1,3 +1,4 @@
+#include "core/HostEnvironment.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/Locked.h"
@@ -476,14 +477,24 @@ TEST(Paths, LastComponentIgnoresTrailingSlashes) {
     EXPECT_EQ(lastPathComponent(QStringLiteral("/")), QString());
 }
 
-TEST(Paths, FoldersFollowTheEnvironment) {
-    EXPECT_EQ(homeFolder(), qEnvironmentVariable("HOME"));
-    EXPECT_EQ(configHome(), qEnvironmentVariable("XDG_CONFIG_HOME"));
-    EXPECT_TRUE(meterixDataFolder().endsWith(QStringLiteral("/Meterix")));
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "relative/path"); // ignored: XDG folders must be absolute
-    EXPECT_EQ(configHome(), joinPath(homeFolder(), QStringLiteral(".config")));
-    qputenv("XDG_CONFIG_HOME", saved);
+TEST(Paths, TheXdgFoldersComeFromTheHomeAndItsVariables) {
+    struct Row {
+        const char* config; // XDG_CONFIG_HOME, nullptr: unset
+        const char* data;   // XDG_DATA_HOME
+        const char* configHome;
+        const char* dataHome;
+    };
+    for (const Row& row : {Row{"/x/config", "/x/data", "/x/config", "/x/data"},
+                           Row{nullptr, nullptr, "/h/.config", "/h/.local/share"},
+                           // XDG folders must be absolute.
+                           Row{"relative/path", "", "/h/.config", "/h/.local/share"}}) {
+        QProcessEnvironment variables;
+        if (row.config) variables.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromLatin1(row.config));
+        if (row.data) variables.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromLatin1(row.data));
+        const HostEnvironment host = HostEnvironment::of(QStringLiteral("/h"), variables);
+        EXPECT_EQ(host.configHome, QLatin1String(row.configHome)) << row.configHome;
+        EXPECT_EQ(host.dataHome, QLatin1String(row.dataHome)) << row.dataHome;
+    }
 }
 
 TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
