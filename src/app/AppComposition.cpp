@@ -8,6 +8,7 @@
 #include "companion/PixelCatView.h"
 #include "core/Clock.h"
 #include "core/CurlTransport.h"
+#include "core/EnvironmentLookup.h"
 #include "core/HostEnvironment.h"
 #include "core/Localization.h"
 #include "core/MeterixLog.h"
@@ -137,7 +138,9 @@ void AppComposition::startServices() {
     // desktop never sees a light first frame.
     services_.appearance = &Appearance::makeShared(true);
     services_.sounds = &SoundEffectsEngine::shared();
-    services_.sounds->setSink(std::make_shared<SystemSoundSink>(SystemSound::shared()));
+    // Never destroyed: a sound may still be finishing while the process exits.
+    auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
+    services_.sounds->setSink(std::make_shared<SystemSoundSink>(*sound));
     // Both windows are placed on the application's screens as they are now.
     // Never destroyed, as the windows placed by it.
     screens_ = new ScreenPlacementEngine(&ScreenPlacementEngine::systemScreens);
@@ -268,6 +271,7 @@ void AppComposition::composeStatusPanel() {
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;
+    screens.home = homeFolder();
     MenuBarPanelController* controller = panelController_;
     Localization* localization = services_.localization;
     panelController_->setPanelFactory([controller, localization, screens](const QRectF& frame) {

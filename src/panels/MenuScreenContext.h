@@ -45,6 +45,8 @@ struct MenuScreenContext {
     // hands the process's own.
     Appearance* appearance = nullptr;
     Localization* localization = nullptr;
+    // The user's home folder, which the places' paths are shown from ("~").
+    QString home;
     // Opens a link with the desktop's handler; false when nothing could.
     std::function<bool(const QUrl&)> openLink = defaultOpenLink;
     static bool defaultOpenLink(const QUrl& url);

@@ -107,7 +107,7 @@ struct ScreenFixture {
     MenuScreenContext context() {
         return test::withLook(
             {.manager = manager.get(), .preferences = preferences.get(), .accounts = registry.get(),
-             .navigator = &navigator, .clock = clock});
+             .navigator = &navigator, .clock = clock, .home = home.path()});
     }
 
     // One account found by the resolver at a source.
