@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -478,22 +479,17 @@ TEST(Paths, LastComponentIgnoresTrailingSlashes) {
 }
 
 TEST(Paths, TheXdgFoldersComeFromTheHomeAndItsVariables) {
-    struct Row {
-        const char* config; // XDG_CONFIG_HOME, nullptr: unset
-        const char* data;   // XDG_DATA_HOME
-        const char* configHome;
-        const char* dataHome;
-    };
+    // XDG_CONFIG_HOME and XDG_DATA_HOME (nullptr: unset), then the folders.
+    using Row = std::array<const char*, 4>;
     for (const Row& row : {Row{"/x/config", "/x/data", "/x/config", "/x/data"},
                            Row{nullptr, nullptr, "/h/.config", "/h/.local/share"},
-                           // XDG folders must be absolute.
-                           Row{"relative/path", "", "/h/.config", "/h/.local/share"}}) {
+                           Row{"relative/path", "", "/h/.config", "/h/.local/share"}}) { // relative: ignored
         QProcessEnvironment variables;
-        if (row.config) variables.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromLatin1(row.config));
-        if (row.data) variables.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromLatin1(row.data));
+        if (row[0]) variables.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromLatin1(row[0]));
+        if (row[1]) variables.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromLatin1(row[1]));
         const HostEnvironment host = HostEnvironment::of(QStringLiteral("/h"), variables);
-        EXPECT_EQ(host.configHome, QLatin1String(row.configHome)) << row.configHome;
-        EXPECT_EQ(host.dataHome, QLatin1String(row.dataHome)) << row.dataHome;
+        EXPECT_EQ(host.configHome, QLatin1String(row[2])) << row[2];
+        EXPECT_EQ(host.dataHome, QLatin1String(row[3])) << row[3];
     }
 }
 

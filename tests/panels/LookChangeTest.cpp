@@ -89,15 +89,13 @@ class LookChange : public test::PanelTest {
 
 TEST_F(LookChange, TheAboutScreenFollowsIt) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({.clock = clock_});
-    context.navigator = &navigator;
+    MenuScreenContext context = test::withLook({.navigator = &navigator, .clock = clock_});
     expectFollowsTheLook("about", [&] { return std::make_unique<MenuBarAboutScreen>(context); });
 }
 
 TEST_F(LookChange, TheAboutTaglineTurnsLightInTheDarkLook) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({.clock = clock_});
-    context.navigator = &navigator;
+    MenuScreenContext context = test::withLook({.navigator = &navigator, .clock = clock_});
     MenuBarAboutScreen screen(context);
     screen.resize(312, screen.heightForWidth(312));
     auto* tagline = test::part<TextView>(screen, QStringLiteral("tagline"));
