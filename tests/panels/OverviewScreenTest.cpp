@@ -106,7 +106,7 @@ TEST_F(OverviewScreenTest, RowsSayWhatIsKnownOfEachProvider) {
 
 TEST_F(OverviewScreenTest, ListsActiveProvidersWithRulesBetweenRows) {
     MenuBarNavigator nav;
-    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     screen.setState(fixtureState());
     EXPECT_EQ(test::shownProviders(screen), (QList<P>{P::claudeCode, P::openAICodex, P::cursor}));
     EXPECT_FALSE((test::part(screen, QStringLiteral("emptyState")) != nullptr));
@@ -137,7 +137,7 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     MenuBarNavigator nav;
     int quits = 0;
     MenuBarOverviewScreen screen(
-        test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, [&quits] { ++quits; }}));
+        test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, [&quits] { ++quits; }}));
     screen.setState(stateOf({}, {}));
     ASSERT_TRUE((test::part(screen, QStringLiteral("emptyState")) != nullptr));
     auto* open = test::part(screen, QStringLiteral("emptyState"))->findChild<QAbstractButton*>(QStringLiteral("openSettings"));
@@ -185,7 +185,7 @@ TEST_F(OverviewScreenTest, ARowsBadgeGrowsInAndTheOldOneShrinksAway) {
         SCOPED_TRACE(reduced ? "reduced motion" : "with motion");
         test::reduceMotion(reduced);
         MenuBarNavigator nav;
-        MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
         screen.setState(fixtureState());
         screen.show();
         QCoreApplication::sendPostedEvents(); // the rows' deferred show
