@@ -110,6 +110,8 @@ class CatViewTest : public ::testing::Test {
     // The cat's ticks and the clock its moves step on, which it holds.
     static PixelCatLoops& loopsOf(PixelCatView& cat) { return *cat.findChild<PixelCatLoops*>(); }
     static CatAnimationClock& clockOf(PixelCatView& cat) { return *cat.findChild<CatAnimationClock*>(); }
+    // How long one step of the view's clock lasts, in milliseconds.
+    static qint64 stepLength(const CatAnimationClock& clock) { return clock.findChild<QTimer*>()->interval(); }
 
     // Opaque pixels within a few steps of a colour inside a rectangle (logical
     // coordinates; the image may be drawn at a higher pixel ratio): how many,
@@ -673,13 +675,13 @@ TEST_F(CatViewTest, EachStepOfTheCatsMovesIsDrawnOnceBeforeTheStepReturns) {
     ASSERT_FALSE(loopsOf(*cat).isRunning());
     CatAnimationClock& clock = clockOf(*cat);
     // Each step repaints and reshapes the bar's window: never at the display's rate.
-    EXPECT_GE(clock.interval(), std::chrono::milliseconds(33));
+    EXPECT_GE(stepLength(clock), 33);
 
     const auto stepUntilStill = [&](int maxSteps) {
         int drawnSteps = 0;
         for (int step = 0; step < maxSteps && clock.isRunning(); ++step) {
             const int paints = rec.paints;
-            now += clock.interval().count();
+            now += stepLength(clock);
             clock.step();
             EXPECT_LE(rec.paints, paints + 1) << "step " << step;
             if (rec.paints > paints) ++drawnSteps;
@@ -722,7 +724,7 @@ TEST_F(CatViewTest, AWalkGlidesEvenlyOnTheViewsClock) {
     e.setApplicationVisible(false); // the test ticks and steps the cat
     CatAnimationClock& clock = clockOf(*cat);
     const qint64 tickMs = std::lround(PixelCatEngine::frameInterval * 1000);
-    const qint64 stepMs = clock.interval().count();
+    const qint64 stepMs = stepLength(clock);
     PaintCounter paints(cat);
     for (const bool left : {false, true}) {
         SCOPED_TRACE(left ? "walking left" : "walking right");

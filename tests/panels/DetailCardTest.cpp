@@ -2,6 +2,7 @@
 #include "core/UsageSnapshot.h"
 #include "design/InsetSection.h"
 #include "design/MeterixFont.h"
+#include "design/Surface.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/GlassActionButton.h"
 #include "panels/ModelQuotaCompactRow.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Appearance.h"
 
 #include "BothLanguages.h"
+#include "ScreenChecks.h"
 #include "support/FakeClock.h"
 #include "support/gui/GrabSupport.h"
 #include "support/gui/LinkCatcher.h"
@@ -215,7 +217,9 @@ TEST_P(DetailCard, CloseButtonRunsTheCloseActionAndNewReadingsUpdateInPlace) {
     card.setSnapshot(newer);
     EXPECT_EQ(card.hero(), hero); // the same hero, gliding to the new figure
     EXPECT_EQ(hero->shown().figure, 30);
-    EXPECT_EQ(card.shown().tier, UsageTier::caution);
+    // Its tile in the new figure's tier.
+    const QImage header = test::renderWidget(*card.findChild<QWidget*>(QStringLiteral("cardHeader")));
+    EXPECT_TRUE(test::colourNear(test::pixelAt(header, 4, 6), toQColors(gradient(UsageTier::caution)).first(), 24));
     // The same reading once its window has ended: the figure is withheld.
     newer.headlineResetAt = clock_.now().addSecs(10);
     card.setSnapshot(newer);

@@ -3,6 +3,7 @@
 #include "accounts/AccountUsageStore.h"
 #include "core/ReadingWords.h"
 #include "design/MinuteTicker.h"
+#include "design/TextView.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarProviderDetailScreen.h"
 #include "panels/ModelQuotaCompactRow.h"
@@ -85,7 +86,7 @@ TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCount
             const QString countdown = pick(r.countdown[step][0], r.countdown[step][1]);
             EXPECT_EQ(card.hero()->shown().resetLine, countdown) << r.what;
             EXPECT_EQ(test::part<QuotaHeroView>(*detail, QStringLiteral("hero"))->shown().resetLine, countdown) << r.what;
-            EXPECT_TRUE(card.shown().sourceLine.endsWith(pick(r.updated[step][0], r.updated[step][1]))) << r.what;
+            EXPECT_TRUE(card.findChild<TextView*>(QStringLiteral("sourceLine"))->text().endsWith(pick(r.updated[step][0], r.updated[step][1]))) << r.what;
             f.clock.advance(180);
             card.findChild<MinuteTicker*>(QStringLiteral("ticker"))->tick();
             detail->findChild<MinuteTicker*>(QStringLiteral("ticker"))->tick();

@@ -3,6 +3,7 @@
 #include "core/MeterixLog.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/ProbeSlot.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ TEST(ProbeGate, FirstCallIsAdmittedAndStamped) {
     FakeClock clock;
     ProbeGate gate(clock);
     EXPECT_FALSE(gate.nextAllowed(kClaude, 300));
-    {
-        const auto ticket = gate.admit(kClaude, 300);
-        EXPECT_TRUE(ticket);
-        EXPECT_TRUE(gate.isBusy());
-    }
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(gate.admit(kClaude, 300));
     EXPECT_EQ(gate.nextAllowed(kClaude, 300), clock.now().addSecs(300));
 }
 
@@ -96,7 +92,7 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
         ASSERT_TRUE(ticket);
         EXPECT_FALSE(gate.admit(kAgy, 0)) << "the slot is held while the probe runs";
     }
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
     EXPECT_FALSE(gate.admit(kClaude, 300)) << "within its interval";
     EXPECT_THROW(
         [&] {
@@ -104,7 +100,7 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
             throw std::runtime_error("boom");
         }(),
         std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
 }
 
 TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
@@ -124,7 +120,7 @@ TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     clock.advance(180);
     EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 2) << "at exactly its floor";
     EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
 }
 
 TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
@@ -153,13 +149,13 @@ TEST(ProbeGate, MovedTicketReleasesOnce) {
     ProbeGate::Ticket a = gate.admit(kClaude, 0);
     ProbeGate::Ticket b = std::move(a);
     EXPECT_FALSE(a);
-    EXPECT_TRUE(gate.isBusy());
+    EXPECT_FALSE(gate.admit(kClaude, 0)) << "still probing";
     a = std::move(b);
-    EXPECT_TRUE(gate.isBusy());
     a.release();
-    EXPECT_FALSE(gate.isBusy());
-    a.release();
-    EXPECT_FALSE(gate.isBusy());
+    const ProbeGate::Ticket next = gate.admit(kClaude, 0);
+    ASSERT_TRUE(next);
+    a.release(); // released already: the next probe keeps its slot
+    EXPECT_FALSE(gate.admit(kClaude, 0));
 }
 
 // Keys declined only for the slot wait for it; when it frees they are handed on
@@ -171,7 +167,7 @@ TEST(ProbeGate, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
     QList<QStringList> handed;
     gate.setSlotFreedHandler([&](const QStringList& keys) {
         handed.append(keys);
-        EXPECT_FALSE(gate.isBusy());
+        EXPECT_TRUE(test::probeSlotIsFree(gate));
     });
     const QString other = QStringLiteral("claude:/home/u/.claude-work/.claude.json");
     ASSERT_TRUE(gate.admit(kAgy, 180)); // stamped; its floor runs from now
