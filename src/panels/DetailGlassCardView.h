@@ -106,7 +106,6 @@ class DetailGlassCardView : public LiquidGlassView {
     // it to refresh this provider.
     void observe(ProviderCommands& manager);
 
-    QuotaHeroView* hero() const { return hero_; }
     // The glass's bleed on every side (where its shadow falls).
     static int shadowBleed();
 

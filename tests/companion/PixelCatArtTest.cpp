@@ -132,7 +132,7 @@ TEST(PixelCatSprites, FrameTableMeetsItsRules) {
     EXPECT_EQ(PixelCatSprites::walk1().rows.at(7), QStringLiteral(".BWWPWWBBBBBD..."));
     QSet<QStringList> distinct;
     for (const FrameRule& rule : kFrameRules) {
-        SCOPED_TRACE(PixelCatSprites::name(rule.sprite));
+        SCOPED_TRACE(int(rule.sprite));
         const PixelCatFrame& f = PixelCatSprites::frame(rule.sprite);
         EXPECT_EQ(&f, &PixelCatSprites::frame(rule.sprite)); // shared, built once
         distinct.insert(f.rows);
@@ -217,7 +217,7 @@ TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
                     const QColor want = expectedColour(row, f.rows.at(r).at(c));
                     const QColor got = image.pixelColor(c * 10 + 5, r * 10 + 5);
                     ASSERT_TRUE(near(got, want))
-                        << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c
+                        << row.english << " frame " << int(sprite) << " r" << r << " c" << c
                         << " got " << got.name(QColor::HexArgb).toStdString();
                 }
             frames.append(image);

@@ -276,8 +276,7 @@ TEST_F(CatViewTest, TheHeadLeadsTheWayTheCatFaces) {
             e.tickFrame();
             e.onDragChanged(QSizeF(left ? -5 : 5, 0), QPointF()); // turns it, lifts nothing
             QCoreApplication::processEvents();
-            SCOPED_TRACE(std::string(PixelCatSprites::name(e.currentFrame())) +
-                         (left ? " facing left" : " facing right"));
+            SCOPED_TRACE(testing::Message() << "frame " << int(e.currentFrame()) << (left ? " facing left" : " facing right"));
             ASSERT_EQ(e.isFacingLeft(), left);
             const QImage image = test::renderWidget(*bar, 4.0);
             const QRectF frame = cat->catFrameRect().translated(cat->pos());
@@ -301,8 +300,7 @@ TEST_F(CatViewTest, TheHeadLeadsTheWayTheCatFaces) {
     // Carried: the overlay draws any frame the same way round.
     for (const CatSprite sprite : {CatSprite::walk1, CatSprite::sit1, CatSprite::stretch})
         for (const bool left : {false, true}) {
-            SCOPED_TRACE(std::string(PixelCatSprites::name(sprite)) +
-                         (left ? " carried left" : " carried right"));
+            SCOPED_TRACE(testing::Message() << "frame " << int(sprite) << (left ? " carried left" : " carried right"));
             overlay.startDrag(QPointF(400, 300), left, sprite);
             ASSERT_NE(overlayWindow, nullptr);
             QImage carried(overlayWindow->size() * 4, QImage::Format_ARGB32_Premultiplied);

@@ -77,7 +77,7 @@ TEST_F(ProviderScreen, APlaceholderShowsTheConnectionNoticeAndNoQuotaLines) {
     EXPECT_EQ(test::part(*screen, QStringLiteral("quotaSection")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("failureNotice")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("accountsSection")), nullptr);
-    EXPECT_TRUE(test::part<QuotaHeroView>(*screen, QStringLiteral("hero"))->shown().withheld);
+    EXPECT_TRUE(test::shows(*test::part(*screen, QStringLiteral("hero")), QStringLiteral("withheldBadge")));
     EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), QStringLiteral("Not connected"));
     const auto titles = [&] {
         QStringList out;
