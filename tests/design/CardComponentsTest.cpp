@@ -105,7 +105,7 @@ TEST_F(Cards, FlushRowsTouchThePlatesSides) {
     flush.resize(300, flush.sizeHint().height());
     test::renderWidget(flush);
     EXPECT_EQ(first->geometry().left(), 0);
-    EXPECT_EQ(first->geometry().width(), flush.plate()->width());
+    EXPECT_EQ(first->geometry().width(), first->parentWidget()->width());
     EXPECT_EQ(first->geometry().top(), 4);
     EXPECT_EQ(second->geometry().top(), first->geometry().bottom() + 1); // no spacing
 }
