@@ -348,6 +348,7 @@ void DetailGlassCardView::buildHeader() {
         sfSymbol(snapshot_.provider),
         [hasFigure, tier] { return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(); },
         this);
+    header->setObjectName(QStringLiteral("cardHeader"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
@@ -376,9 +377,10 @@ void DetailGlassCardView::buildHeader() {
     }
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(new TextView(
-        display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium), [] { return LabelColor::tertiary(); },
-        false, header));
+    auto* sourceLine = new TextView(display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium),
+                                    [] { return LabelColor::tertiary(); }, false, header);
+    sourceLine->setObjectName(QStringLiteral("sourceLine"));
+    texts->addWidget(sourceLine);
     row->addLayout(texts, 1);
     row->addSpacing(4);
     auto* close = new CardCloseButton(header);

@@ -244,6 +244,7 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     badges->setContentsMargins(0, 0, 0, 0);
     badges->setSpacing(5);
     withheldBadge_ = new TextCapsuleBadge(localization_, [] { return BadgeLook{}; }, badgeRow_);
+    withheldBadge_->setObjectName(QStringLiteral("withheldBadge"));
     liveBadge_ = new LiveStreamBadge(localization_, badgeRow_);
     liveBadge_->setObjectName(QStringLiteral("liveBadge"));
     badges->addWidget(withheldBadge_);
@@ -259,6 +260,7 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
                                           SymbolWeight::semibold, MeterixFont::rounded(10.5, QFont::DemiBold),
                                           [] { return LabelColor::secondary(); }, 4, false},
                         QString(), this);
+    resetLine_->setObjectName(QStringLiteral("resetLine"));
     column->addWidget(resetLine_);
     column->addStretch(1);
     row->addLayout(column);

@@ -116,6 +116,8 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     withheldText_ = new TextView(
         noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
         [] { return withOpacity(LabelColor::secondary(), 0.65); }, false, this);
+    emptyText_->setObjectName(QStringLiteral("empty"));
+    withheldText_->setObjectName(QStringLiteral("withheld"));
     top->addWidget(digits_, 0, Qt::AlignBottom);
     top->addWidget(emptyText_, 0, Qt::AlignBottom);
     top->addWidget(withheldText_, 0, Qt::AlignBottom);
@@ -132,6 +134,7 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     right_ = new TextView(
         QString(), MeterixFont::rounded(9.5, QFont::DemiBold), [] { return LabelColor::tertiary(); }, false,
         this);
+    left_->setObjectName(QStringLiteral("leftText"));
     bottom->addWidget(left_, 1, Qt::AlignTop);
     bottom->addSpacing(4);
     bottom->addWidget(right_, 0, Qt::AlignTop);

@@ -96,7 +96,7 @@ TEST(PixelCatSprites, FrameTableMeetsItsRules) {
     ASSERT_EQ(PixelCatSprites::all().size(), 16);
     QSet<QStringList> distinct;
     for (const FrameRule& rule : kFrameRules) {
-        SCOPED_TRACE(PixelCatSprites::name(rule.sprite));
+        SCOPED_TRACE(int(rule.sprite));
         const PixelCatFrame& f = PixelCatSprites::frame(rule.sprite);
         distinct.insert(f.rows);
         ASSERT_EQ(f.lineCount(), 16);
@@ -176,9 +176,17 @@ TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
             }
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c) {
+<<<<<<< HEAD
                     const QColor want = expectedColour(palette(row.breed), f.rows.at(r).at(c));
                     ASSERT_TRUE(test::colourNear(image.pixelColor(c * 10 + 5, r * 10 + 5), want, 1))
                         << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c;
+=======
+                    const QColor want = expectedColour(row, f.rows.at(r).at(c));
+                    const QColor got = image.pixelColor(c * 10 + 5, r * 10 + 5);
+                    ASSERT_TRUE(near(got, want))
+                        << row.english << " frame " << int(sprite) << " r" << r << " c" << c
+                        << " got " << got.name(QColor::HexArgb).toStdString();
+>>>>>>> wt-53h
                 }
             frames.append(image);
         }

@@ -74,11 +74,9 @@ TEST_F(Glass, TheViewFollowsThePointer) {
     QSignalSpy hovered(&view, &LiquidGlassView::hoveredChanged);
     QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));
     QCoreApplication::sendEvent(&view, &enter);
-    EXPECT_TRUE(view.isHovered());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view, &leave);
-    EXPECT_FALSE(view.isHovered());
-    EXPECT_EQ(hovered.count(), 2);
+    EXPECT_EQ(hovered, (QList<QVariantList>{{true}, {false}}));
 }
 
 } // namespace

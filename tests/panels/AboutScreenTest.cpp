@@ -37,11 +37,10 @@ class AboutScreen : public ::testing::Test {
         return s;
     }
     MenuScreenContext context() {
-        MenuScreenContext c;
-        c.navigator = &navigator;
-        return test::withLook(c);
+        return test::withLook({.navigator = &navigator, .clock = clock});
     }
     MenuBarNavigator navigator;
+    test::FakeClock clock;
 };
 
 // What a reader finds on the screen, by the parts' names.

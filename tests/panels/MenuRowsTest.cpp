@@ -14,6 +14,7 @@
 #include "support/gui/GrabSupport.h"
 #include "support/Speaking.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -118,11 +119,11 @@ TEST_F(MenuRowsTest, BusyRowTurnsAndSnapsBackUpright) {
     MenuCommandRow row(Appearance::shared(), QStringLiteral("Refreshing…"), QStringLiteral("arrow.clockwise"),
                        QStringLiteral("⌘R"), std::nullopt, false, MenuRowRole::standard, true, {});
     row.show();
-    EXPECT_FALSE(row.isSpinning());
+    EXPECT_FALSE(test::isTurning(row));
     EXPECT_EQ(row.spinAngle(), 0);
     row.setBusy(false);
     row.setBusy(true);
-    EXPECT_TRUE(row.isSpinning());
+    EXPECT_TRUE(test::isTurning(row));
     // The turn runs on the animation timer, however slow the machine is.
     EXPECT_TRUE(test::waitUntil([&row] { return row.spinAngle() > 0; }));
     row.setBusy(false);

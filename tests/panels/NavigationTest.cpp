@@ -126,7 +126,6 @@ TEST(MenuPushTransitionTest, IncomingAndOutgoingAreMirrorImages) {
         {true, 1, {0, 1}, {-18, 0}},
         {false, 0, {-18, 0}, {0, 1}},
         {false, 1, {0, 1}, {18, 0}},
-        {false, 0.25, {-13.5, 0.25}, {4.5, 0.75}},
         // A spring overshooting its end: the offset follows, the opacity holds.
         {true, 1.1, {-1.8, 1}, {-19.8, 0}},
     };

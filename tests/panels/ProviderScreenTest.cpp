@@ -77,7 +77,7 @@ TEST_F(ProviderScreen, APlaceholderShowsTheConnectionNoticeAndNoQuotaLines) {
     EXPECT_EQ(test::part(*screen, QStringLiteral("quotaSection")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("failureNotice")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("accountsSection")), nullptr);
-    EXPECT_TRUE(test::part<QuotaHeroView>(*screen, QStringLiteral("hero"))->shown().withheld);
+    EXPECT_TRUE(test::shows(*test::part(*screen, QStringLiteral("hero")), QStringLiteral("withheldBadge")));
     EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), QStringLiteral("Not connected"));
     const auto titles = [&] {
         QStringList out;
@@ -306,7 +306,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
         const QPointer<AccountRow> first = test::parts<AccountRow>(*screen, QStringLiteral("accountRow")).value(0);
         const QPointer<QuotaMeterRow> session = test::parts<QuotaMeterRow>(*screen, QStringLiteral("quotaRow")).value(0);
         ASSERT_TRUE(refresh && hero && first && session);
-        EXPECT_TRUE(refresh->isSpinning());
+        EXPECT_TRUE(test::isTurning(*refresh));
         test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(2)->setHovered(true);
 
         switch (row.change) {
@@ -351,7 +351,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
             EXPECT_EQ(test::part<QuotaHeroView>(*screen, QStringLiteral("hero")), hero.data());
             EXPECT_EQ(test::parts<AccountRow>(*screen, QStringLiteral("accountRow")).value(0), first.data());
             EXPECT_EQ(test::parts<QuotaMeterRow>(*screen, QStringLiteral("quotaRow")).value(0), session.data());
-            EXPECT_TRUE(refresh->isSpinning());
+            EXPECT_TRUE(test::isTurning(*refresh));
             EXPECT_TRUE(test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(2)->isHovered());
         }
         auto* digits = test::part<QuotaHeroView>(*screen, QStringLiteral("hero"))->findChild<RollingDigitsView*>();
@@ -392,7 +392,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
         f.adapters.value(P::claudeCode)->release();
         ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
         settle(*screen);
-        EXPECT_FALSE(test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0)->isSpinning());
+        EXPECT_FALSE(test::isTurning(*test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0)));
         test::speak(ResolvedLanguage::english);
     }
 }
@@ -426,7 +426,7 @@ TEST_F(ProviderScreen, GrabsInBothLooks) {
                 test::expectTextsInsideAndApart(*screen);
                 // Each section's plate in the look's own fill, beside its rows.
                 for (InsetSection* section : screen->findChildren<InsetSection*>()) {
-                    QWidget* plate = section->plate();
+                    QWidget* plate = section->findChild<QWidget*>(QStringLiteral("plate"));
                     const QPoint at = plate->mapTo(screen.get(), QPoint(3, plate->height() / 2));
                     EXPECT_TRUE(
                         test::colourNear(test::pixelAt(shots.last(), at.x(), at.y()), Surface::plateFill()));

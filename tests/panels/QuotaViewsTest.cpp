@@ -17,6 +17,7 @@
 #include "support/WaitUntil.h"
 #include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,8 @@ TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     EXPECT_TRUE(Hero::display(in, locale_).showsLiveBadge);
     QuotaHeroView view(Appearance::shared(), Localization::shared(), in);
     view.setInputs(hero(50));
-    EXPECT_FALSE(view.shown().showsLiveBadge);
-    EXPECT_EQ(view.accessibleName(), view.shown().accessibilityLabel);
+    EXPECT_FALSE(test::shows(view, QStringLiteral("liveBadge")));
+    EXPECT_EQ(view.accessibleName(), Hero::display(hero(50)).accessibilityLabel);
 }
 
 TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
@@ -268,7 +269,7 @@ TEST_P(QuotaViews, MeterRowShowsEmptyAtZeroAndWithholdsAQuotaPastItsReset) {
 
     QuotaMeterRow row(Appearance::shared(),
                       ModelQuotaItem(QStringLiteral("Opus"), 0, QStringLiteral("Weekly Limit")), clock_);
-    EXPECT_EQ(row.shown().value, Meter::Value::empty);
+    EXPECT_TRUE(test::shows(row, QStringLiteral("empty")));
     // The row's bar is handed the figures of its line: the share left and the pace.
     ModelQuotaItem paced(QStringLiteral("Opus"), 62.5, QuotaKind::weeklyLimit, std::nullopt, QString(), 40);
     QuotaMeterRow pacedRow(Appearance::shared(), paced, clock_);

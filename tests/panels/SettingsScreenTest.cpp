@@ -111,7 +111,7 @@ TEST_F(SettingsScreen, DetectedBadgeWhetherOnTheBarOrNot) {
 TEST_F(SettingsScreen, DetectionOffHidesItsRowsAndOnAgainScans) {
     test::ScreenFixture f;
     AccountSource cli{QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Claude Code CLI"),
-                      QDir::homePath() + QStringLiteral("/.claude")};
+                      f.home.path() + QStringLiteral("/.claude")};
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("dev@example.com"), cli);
     ASSERT_TRUE(f.scan());
     auto screen = open(f);
@@ -169,7 +169,7 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
 // as "~" only inside it, and the kinds of its places, each once.
 TEST_F(SettingsScreen, SourcePathsShowHomeAsTildeOnlyInsideIt) {
     test::ScreenFixture f;
-    const QString home = QDir::homePath();
+    const QString home = f.home.path();
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("a@example.com"),
                  {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Inside"),
                   home + QStringLiteral("/.claude")});
@@ -279,7 +279,7 @@ TEST_F(SettingsScreen, GrabsInBothLooks) {
     test::ScreenFixture f({P::claudeCode, P::openAICodex}, {P::claudeCode, P::cursor});
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("dev@example.com"),
                  {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Claude Code CLI"),
-                  QDir::homePath() + QStringLiteral("/.claude")});
+                  f.home.path() + QStringLiteral("/.claude")});
     f.addAccount(QStringLiteral("u-2"), QStringLiteral("ops@example.com"),
                  {QStringLiteral("desktop"), AccountSourceKind::desktopApp,
                   QStringLiteral("Claude desktop app"),

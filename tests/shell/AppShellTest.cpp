@@ -51,16 +51,17 @@ TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
 
-    FloatingPanel panel(QRectF(100.4, 30.6, 380, 58), new QWidget);
+    auto* content = new QWidget;
+    FloatingPanel panel(QRectF(100.4, 30.6, 380, 58), content);
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(panel.geometry(), QRect(100, 31, 380, 58));
-    EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 380, 58));
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 380, 58));
     EXPECT_FALSE(panel.isVisible()); // unmapped until revealed
     panel.orderFront();
     EXPECT_FALSE(panel.isVisible());
     panel.setFrame(QRectF(10, 10, 500, 140));
-    EXPECT_EQ(panel.content()->size(), QSize(500, 140));
+    EXPECT_EQ(content->size(), QSize(500, 140));
 }
 
 TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {

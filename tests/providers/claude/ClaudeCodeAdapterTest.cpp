@@ -6,6 +6,7 @@
 #include "support/ClaudeConfiguration.h"
 #include "support/FakeClock.h"
 #include "support/Processes.h"
+#include "support/ProbeSlot.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
@@ -244,7 +245,7 @@ TEST_F(ClaudeAdapterTest, HangingClientIsKilledWithItsChildrenAtTheTimeOut) {
     const qint64 child = test::readPidFile(home.file(QStringLiteral("child.pid")));
     EXPECT_TRUE(test::waitUntil([&] { return test::processIsGone(leader); }));
     EXPECT_TRUE(test::waitUntil([&] { return test::processIsGone(child); }));
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
 }
 
 TEST_F(ClaudeAdapterTest, FloodingClientIsCappedAndStillRead) {
@@ -274,7 +275,7 @@ TEST_F(ClaudeAdapterTest, SecondProbeWhileOneRunsIsDeclined) {
     worker.join();
     ASSERT_TRUE(firstResult);
     EXPECT_EQ(firstResult->strategyUsed, FetchStrategy::cliStatusProbe);
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
 }
 
 TEST_F(ClaudeAdapterTest, ProbesKeepOnlyTheNewestFiveTranscripts) {

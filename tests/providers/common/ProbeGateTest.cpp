@@ -3,6 +3,7 @@
 #include "core/MeterixLog.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/ProbeSlot.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,7 @@ class ProbeGateTest : public ::testing::Test {
 
 TEST_F(ProbeGateTest, FirstCallIsAdmittedAndStamped) {
     EXPECT_FALSE(gate.nextAllowed(kClaude, 300));
-    {
-        const auto ticket = gate.admit(kClaude, 300);
-        EXPECT_TRUE(ticket);
-        EXPECT_TRUE(gate.isBusy());
-    }
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(gate.admit(kClaude, 300));
     EXPECT_EQ(gate.nextAllowed(kClaude, 300), clock.now().addSecs(300));
 }
 
@@ -84,6 +80,23 @@ TEST_F(ProbeGateTest, NotANumberFloorDeclinesAStampedKey) {
     EXPECT_TRUE(gate.admit(kClaude, 300));
 }
 
+TEST_F(ProbeGateTest, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
+    {
+        const ProbeGate::Ticket ticket = gate.admit(kClaude, 300);
+        ASSERT_TRUE(ticket);
+        EXPECT_FALSE(gate.admit(kAgy, 0)) << "the slot is held while the probe runs";
+    }
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
+    EXPECT_FALSE(gate.admit(kClaude, 300)) << "within its interval";
+    EXPECT_THROW(
+        [&] {
+            const ProbeGate::Ticket ticket = gate.admit(QStringLiteral("claude:default"), 180);
+            throw std::runtime_error("boom");
+        }(),
+        std::runtime_error);
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
+}
+
 TEST_F(ProbeGateTest, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     int runs = 0;
     const auto probe = [&] { return ++runs; };
@@ -99,7 +112,7 @@ TEST_F(ProbeGateTest, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     clock.advance(180);
     EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 2) << "at exactly its floor";
     EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
 }
 
 TEST_F(ProbeGateTest, ConcurrentCallersGetOneAdmission) {
@@ -124,13 +137,13 @@ TEST_F(ProbeGateTest, MovedTicketReleasesOnce) {
     ProbeGate::Ticket a = gate.admit(kClaude, 0);
     ProbeGate::Ticket b = std::move(a);
     EXPECT_FALSE(a);
-    EXPECT_TRUE(gate.isBusy());
+    EXPECT_FALSE(gate.admit(kClaude, 0)) << "still probing";
     a = std::move(b);
-    EXPECT_TRUE(gate.isBusy());
     a.release();
-    EXPECT_FALSE(gate.isBusy());
-    a.release();
-    EXPECT_FALSE(gate.isBusy());
+    const ProbeGate::Ticket next = gate.admit(kClaude, 0);
+    ASSERT_TRUE(next);
+    a.release(); // released already: the next probe keeps its slot
+    EXPECT_FALSE(gate.admit(kClaude, 0));
 }
 
 // Keys declined only for the slot wait for it; when it frees they are handed on
@@ -140,7 +153,7 @@ TEST_F(ProbeGateTest, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
     QList<QStringList> handed;
     gate.setSlotFreedHandler([&](const QStringList& keys) {
         handed.append(keys);
-        EXPECT_FALSE(gate.isBusy());
+        EXPECT_TRUE(test::probeSlotIsFree(gate));
     });
     const QString other = QStringLiteral("claude:/home/u/.claude-work/.claude.json");
     ASSERT_TRUE(gate.admit(kAgy, 180)); // stamped; its floor runs from now
