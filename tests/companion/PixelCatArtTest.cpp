@@ -176,17 +176,9 @@ TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
             }
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c) {
-<<<<<<< HEAD
                     const QColor want = expectedColour(palette(row.breed), f.rows.at(r).at(c));
                     ASSERT_TRUE(test::colourNear(image.pixelColor(c * 10 + 5, r * 10 + 5), want, 1))
-                        << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c;
-=======
-                    const QColor want = expectedColour(row, f.rows.at(r).at(c));
-                    const QColor got = image.pixelColor(c * 10 + 5, r * 10 + 5);
-                    ASSERT_TRUE(near(got, want))
-                        << row.english << " frame " << int(sprite) << " r" << r << " c" << c
-                        << " got " << got.name(QColor::HexArgb).toStdString();
->>>>>>> wt-53h
+                        << row.english << " frame " << int(sprite) << " r" << r << " c" << c;
                 }
             frames.append(image);
         }
