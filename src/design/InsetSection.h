@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace meterix {
 
+class Appearance;
+
 class TextView;
 
 // A titled, grouped plate: an optional upper-case section title, a rounded plate
@@ -20,7 +22,7 @@ class InsetSection : public QWidget {
     Q_OBJECT
 
 public:
-    InsetSection(std::optional<QString> title, std::optional<QString> footnote, bool flushRows,
+    InsetSection(const Appearance& appearance, std::optional<QString> title, std::optional<QString> footnote, bool flushRows,
                  const QList<QWidget*>& content, QWidget* parent = nullptr);
 
     static constexpr double spacing = 5;
