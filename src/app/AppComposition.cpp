@@ -209,8 +209,8 @@ MultiProviderBarView::CatViewFactory AppComposition::catViews() {
         *services_.sounds);
     FloatingPanelController* bar = bar_;
     SoundEffectsEngine* sounds = services_.sounds;
-    return [timers, preferences, appearance, localization, sounds, overlay, bar](
-               MultiProviderBarView& content) -> QWidget* {
+    return [timers, preferences, appearance, localization, sounds, overlay,
+            bar](MultiProviderBarView& content) -> QWidget* {
         QPointer<FloatingPanelController> controller(bar);
         PixelCatView::Hooks hooks;
         hooks.setCatDragging = [controller](bool d) { if (controller) controller->setCatDragging(d); };

@@ -80,7 +80,8 @@ void PixelCatPainter::paintSprite(QPainter& p, const PixelCatPose& pose, PixelCa
     }
     const QByteArray key = "cat|" + rawValue(breed).toLatin1() + '|' + QByteArray::number(int(pose.frame)) +
                            (scale < 0 ? "|mirrored" : "|plain");
-    CachedPainting::draw(p, QRectF(topLeft, QSizeF(kSprite, kSprite)).adjusted(-1, -1, 1, 1), key, scheme, draw);
+    CachedPainting::draw(p, QRectF(topLeft, QSizeF(kSprite, kSprite)).adjusted(-1, -1, 1, 1), key, scheme,
+                         draw);
 }
 
 void PixelCatPainter::paintShadow(QPainter& p, const PixelCatPose& pose, Appearance::Scheme scheme) {

@@ -16,8 +16,9 @@ namespace meterix {
 PixelCatView::PixelCatView(std::unique_ptr<PixelCatEngine> engine, MeterixPreferences& preferences,
                            const Appearance& appearance, Localization& localization, Hooks hooks,
                            QWidget* parent, CatMotion motion)
-    : QWidget(parent), preferences_(preferences), appearance_(appearance), hooks_(std::move(hooks)), engine_(std::move(engine)),
-      motion_(*engine_, std::move(motion), this), breed_(preferences.pixelCatBreed()) {
+    : QWidget(parent), preferences_(preferences), appearance_(appearance), hooks_(std::move(hooks)),
+      engine_(std::move(engine)), motion_(*engine_, std::move(motion), this),
+      breed_(preferences.pixelCatBreed()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

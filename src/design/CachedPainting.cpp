@@ -44,8 +44,8 @@ Store& store() {
 
 } // namespace
 
-void CachedPainting::draw(QPainter& painter, const QRectF& box, const QByteArray& key, Appearance::Scheme scheme,
-                          const std::function<void(QPainter&)>& paint) {
+void CachedPainting::draw(QPainter& painter, const QRectF& box, const QByteArray& key,
+                          Appearance::Scheme scheme, const std::function<void(QPainter&)>& paint) {
     const QTransform device = painter.deviceTransform();
     const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Only a plain shift (the device's own scale aside) keeps a stamp sharp; a

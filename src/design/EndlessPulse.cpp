@@ -10,9 +10,10 @@
 
 namespace meterix {
 
-EndlessPulse::EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds, QEasingCurve easing,
-                           bool autoreverses, int framesPerSecond)
-    : QObject(owner), appearance_(appearance), owner_(owner), easing_(std::move(easing)), autoreverses_(autoreverses) {
+EndlessPulse::EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds,
+                           QEasingCurve easing, bool autoreverses, int framesPerSecond)
+    : QObject(owner), appearance_(appearance), owner_(owner), easing_(std::move(easing)),
+      autoreverses_(autoreverses) {
     const double cycle = autoreverses ? 2 * durationSeconds : durationSeconds;
     cycleMs_ = std::max<qint64>(1, std::lround(cycle * 1000));
     frames_.setTimerType(Qt::PreciseTimer);

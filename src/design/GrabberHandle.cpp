@@ -8,7 +8,8 @@
 namespace meterix {
 
 GrabberHandle::GrabberHandle(const Appearance& appearance, bool isActive, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), active_(isActive), activation_(JellySprings::hover, isActive ? 1.0 : 0.0) {
+    : QWidget(parent), appearance_(appearance), active_(isActive),
+      activation_(JellySprings::hover, isActive ? 1.0 : 0.0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     connect(&activation_, &SpringAnimator::valueChanged, this, [this] { update(); });

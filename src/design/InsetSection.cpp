@@ -43,7 +43,9 @@ InsetSection::InsetSection(const Appearance& appearance, std::optional<QString> 
     column->setSpacing(int(spacing));
 
     if (title) {
-        title_ = new TextView(*title, MeterixFont::sectionHeaderStyle(), [&appearance] { return LabelColor::secondary(appearance.scheme()); }, false, this);
+        title_ = new TextView(
+            *title, MeterixFont::sectionHeaderStyle(),
+            [&appearance] { return LabelColor::secondary(appearance.scheme()); }, false, this);
         auto* row = new QVBoxLayout();
         row->setContentsMargins(4, 4, 0, 0);
         title_->setObjectName(QStringLiteral("sectionTitle"));
@@ -60,7 +62,9 @@ InsetSection::InsetSection(const Appearance& appearance, std::optional<QString> 
     column->addWidget(plate_);
 
     if (footnote) {
-        footnote_ = new TextView(*footnote, MeterixFont::rounded(9.5, QFont::Medium), [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, true, this);
+        footnote_ = new TextView(
+            *footnote, MeterixFont::rounded(9.5, QFont::Medium),
+            [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, true, this);
         auto* row = new QVBoxLayout();
         row->setContentsMargins(4, 0, 0, 0);
         footnote_->setObjectName(QStringLiteral("footnote"));

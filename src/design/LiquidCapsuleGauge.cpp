@@ -19,11 +19,12 @@ constexpr double kGlowOpacity = 0.55;
 constexpr double kGlowRadiusFactor = 0.9; // of the height
 } // namespace
 
-LiquidCapsuleGauge::LiquidCapsuleGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors,
-                                       double width, double height, bool showsGlow, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), target_(clampPercentage(percentage)), colors_(std::move(gradientColors)),
-      width_(std::max(0.0, width)), height_(std::max(0.0, height)), showsGlow_(showsGlow),
-      shown_(JellySprings::gauge, target_) {
+LiquidCapsuleGauge::LiquidCapsuleGauge(const Appearance& appearance, double percentage,
+                                       QList<QColor> gradientColors, double width, double height,
+                                       bool showsGlow, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), target_(clampPercentage(percentage)),
+      colors_(std::move(gradientColors)), width_(std::max(0.0, width)), height_(std::max(0.0, height)),
+      showsGlow_(showsGlow), shown_(JellySprings::gauge, target_) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     connect(&shown_, &SpringAnimator::valueChanged, this, [this] { update(); });

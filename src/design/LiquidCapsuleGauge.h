@@ -16,8 +16,8 @@ class LiquidCapsuleGauge : public QWidget {
     Q_OBJECT
 
 public:
-    LiquidCapsuleGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors, double width, double height, bool showsGlow,
-                       QWidget* parent = nullptr);
+    LiquidCapsuleGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors,
+                       double width, double height, bool showsGlow, QWidget* parent = nullptr);
 
     // The fill's width for a percentage (clamped like a ring gauge's).
     static double fillWidth(double percentage, double width, double height);

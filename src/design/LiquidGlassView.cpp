@@ -4,7 +4,8 @@
 
 namespace meterix {
 
-LiquidGlassView::LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed, QWidget* parent)
+LiquidGlassView::LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed,
+                                 QWidget* parent)
     : QWidget(parent), appearance_(appearance), style_(style), bleed_(bleed > 0 ? bleed : 0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);

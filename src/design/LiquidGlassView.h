@@ -15,7 +15,8 @@ class LiquidGlassView : public QWidget {
     Q_OBJECT
 
 public:
-    LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed, QWidget* parent = nullptr);
+    LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed,
+                    QWidget* parent = nullptr);
 
     void setStyle(const LiquidGlassStyle& style);
     void setHovered(bool hovered);

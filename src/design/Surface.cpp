@@ -69,7 +69,8 @@ QColor mixColors(const QColor& a, const QColor& b, double t) {
 }
 
 QList<QColor> withheldGaugeColors(Appearance::Scheme scheme) {
-    return {withOpacity(LabelColor::secondary(scheme), 0.28), withOpacity(LabelColor::secondary(scheme), 0.16)};
+    return {withOpacity(LabelColor::secondary(scheme), 0.28),
+            withOpacity(LabelColor::secondary(scheme), 0.16)};
 }
 
 void paintHairlineRule(QPainter& painter, const QRectF& rect, Appearance::Scheme scheme) {

@@ -69,7 +69,8 @@ void paintCapsule(QPainter& p, const QRectF& r, const QColor& fill) {
 
 } // namespace
 
-AccountRow::AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock, QWidget* parent)
+AccountRow::AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock,
+                       QWidget* parent)
     : QWidget(parent), appearance_(appearance), model_(std::move(model)), clock_(clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -179,7 +180,8 @@ void AccountRow::paintEvent(QPaintEvent*) {
     const QString label = shownLabel();
     const double labelW = lfm.horizontalAdvance(label);
     p.setFont(labelFont());
-    p.setPen(model_.labelIsPrimary() ? LabelColor::primary(appearance_.scheme()) : LabelColor::secondary(appearance_.scheme()));
+    p.setPen(model_.labelIsPrimary() ? LabelColor::primary(appearance_.scheme())
+                                     : LabelColor::secondary(appearance_.scheme()));
     const QRectF labelRect(left, y, labelW + 1, lfm.height());
     drawTextLine(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
 

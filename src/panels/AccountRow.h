@@ -16,7 +16,8 @@ class AccountRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock, QWidget* parent = nullptr);
+    explicit AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock,
+                        QWidget* parent = nullptr);
 
     const AccountRowModel& model() const { return model_; }
     void setModel(AccountRowModel model);

@@ -23,7 +23,8 @@ constexpr double kBleed = 4;
 class CatSwatch final : public QAbstractButton {
   public:
     CatSwatch(const Appearance& appearance, CatBreedSwatchPicker* picker, PixelCatBreed breed)
-        : QAbstractButton(picker), appearance_(appearance), picker_(picker), breed_(breed), scale_(JellySprings::hover, 1.0) {
+        : QAbstractButton(picker), appearance_(appearance), picker_(picker), breed_(breed),
+          scale_(JellySprings::hover, 1.0) {
         setAttribute(Qt::WA_Hover);
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);

@@ -82,7 +82,8 @@ class CardCloseButton final : public PressableButton {
             p.drawEllipse(circle);
         }
         strokeInside(p, circle, circle.width() / 2, 0.5, Surface::plateRim(appearance_.scheme()));
-        const QColor mark = hover_.isHovered() ? LabelColor::primary(appearance_.scheme()) : LabelColor::secondary(appearance_.scheme());
+        const QColor mark = hover_.isHovered() ? LabelColor::primary(appearance_.scheme())
+                                               : LabelColor::secondary(appearance_.scheme());
         SymbolImage::paint(p, rect.center(), 9, QStringLiteral("xmark"), mark, SymbolWeight::bold);
     }
     bool hitButton(const QPoint& pos) const override {
@@ -211,9 +212,10 @@ int DetailGlassCardView::shadowBleed() {
 DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& localization,
                                          const UsageSnapshot& snapshot, std::function<void()> onClose,
                                          const Clock& clock, QWidget* parent)
-    : LiquidGlassView(appearance, liquidGlass(Radius::card, Qt::transparent, false, kElevation, 0.5), shadowBleed(),
-                      parent),
-      appearance_(appearance), localization_(localization), clock_(clock), snapshot_(snapshot), onClose_(std::move(onClose)) {
+    : LiquidGlassView(appearance, liquidGlass(Radius::card, Qt::transparent, false, kElevation, 0.5),
+                      shadowBleed(), parent),
+      appearance_(appearance), localization_(localization), clock_(clock), snapshot_(snapshot),
+      onClose_(std::move(onClose)) {
     display_ = display(snapshot_, live_, clock_);
     // Inside the glass (the widget's contents margins hold the shadow's bleed).
     const int inner = int(padding);
@@ -229,10 +231,11 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(int(spacing));
-    errorLine_ = new SymbolLabel(SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5,
-                                                   SymbolWeight::regular, MeterixFont::caption(),
-                                                   [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, true},
-                                 QString(), content);
+    errorLine_ = new SymbolLabel(
+        SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5, SymbolWeight::regular,
+                          MeterixFont::caption(),
+                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, true},
+        QString(), content);
     body->addWidget(errorLine_);
     hero_ = new QuotaHeroView(appearance_, localization_, display_.hero, content);
     auto* heroRow = new QHBoxLayout();
@@ -249,8 +252,8 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(7);
-    dashboardButton_ = new GlassActionButton(appearance_, 
-        L10n::dashboard().text(), QStringLiteral("chart.bar.doc.horizontal"), false,
+    dashboardButton_ = new GlassActionButton(
+        appearance_, L10n::dashboard().text(), QStringLiteral("chart.bar.doc.horizontal"), false,
         [this] {
             if (!display_.dashboard || QDesktopServices::openUrl(*display_.dashboard)) return;
             // Said in place, for a while: nothing could open the page.
@@ -264,8 +267,8 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     linkFailureShown_->setInterval(RefreshFeedback::waitShownMs);
     connect(linkFailureShown_, &QTimer::timeout, this, [this] { applyActions(); });
     refreshFeedback_ = new RefreshFeedback(clock_, [this] { applyActions(); }, true, this);
-    refreshButton_ = new GlassActionButton(appearance_, 
-        display_.refreshTitle, QStringLiteral("arrow.clockwise"), true,
+    refreshButton_ = new GlassActionButton(
+        appearance_, display_.refreshTitle, QStringLiteral("arrow.clockwise"), true,
         [this] { refreshFeedback_->press(managerAlive_ ? manager_ : nullptr, snapshot_.provider); }, this);
     refreshButton_->setObjectName(QStringLiteral("refresh"));
     actions->addWidget(dashboardButton_, 1);
@@ -347,7 +350,9 @@ void DetailGlassCardView::buildHeader() {
     const UsageTier tier = display_.tier;
     auto* header = new CardHeader(
         sfSymbol(snapshot_.provider),
-        [this, hasFigure, tier] { return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(appearance_.scheme()); },
+        [this, hasFigure, tier] {
+            return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(appearance_.scheme());
+        },
         this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -366,11 +371,13 @@ void DetailGlassCardView::buildHeader() {
                         0, Qt::AlignVCenter);
     if (display_.plan) {
         const QString plan = *display_.plan;
-        titleRow->addWidget(new TextCapsuleBadge(appearance_, 
-                                localization_, [plan, this] {
-                                    return TextCapsuleBadge::plain(plan, MeterixFont::rounded(9, QFont::Bold),
-                                                                   LabelColor::secondary(appearance_.scheme()),
-                                                                   Surface::hoverWash(appearance_.scheme()), 5, 1.5);
+        titleRow->addWidget(new TextCapsuleBadge(
+                                appearance_, localization_,
+                                [plan, this] {
+                                    return TextCapsuleBadge::plain(
+                                        plan, MeterixFont::rounded(9, QFont::Bold),
+                                        LabelColor::secondary(appearance_.scheme()),
+                                        Surface::hoverWash(appearance_.scheme()), 5, 1.5);
                                 },
                                 header),
                             0, Qt::AlignVCenter);
@@ -378,8 +385,8 @@ void DetailGlassCardView::buildHeader() {
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     texts->addWidget(new TextView(
-        display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium), [this] { return LabelColor::tertiary(appearance_.scheme()); },
-        false, header));
+        display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium),
+        [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, header));
     row->addLayout(texts, 1);
     row->addSpacing(4);
     auto* close = new CardCloseButton(appearance_, header);
@@ -413,7 +420,10 @@ void DetailGlassCardView::buildSections() {
         const bool greyed = !w.figure;
         top->addWidget(new TextView(
                            L10n::weeklyRemaining().text(), MeterixFont::rounded(11.5, QFont::DemiBold),
-                           [greyed, this] { return greyed ? LabelColor::secondary(appearance_.scheme()) : LabelColor::primary(appearance_.scheme()); },
+                           [greyed, this] {
+                               return greyed ? LabelColor::secondary(appearance_.scheme())
+                                             : LabelColor::primary(appearance_.scheme());
+                           },
                            false, box),
                        0, Qt::AlignBottom);
         top->addStretch(1);
@@ -423,26 +433,30 @@ void DetailGlassCardView::buildSections() {
                 toQColor(gradient(w.tier).constFirst()), MeterixFont::rounded(9, QFont::Bold), box);
             top->addWidget(digits, 0, Qt::AlignBottom);
         } else {
-            top->addWidget(new TextView(
-                               noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
-                               [this] { return withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65); }, false, box),
-                           0, Qt::AlignBottom);
+            top->addWidget(
+                new TextView(
+                    noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
+                    [this] { return withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65); }, false,
+                    box),
+                0, Qt::AlignBottom);
         }
         v->addLayout(top);
         const UsageTier tier = w.tier;
-        v->addWidget(new QuotaBar(appearance_, w.barPercentage,
-                                  greyed ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
-                                         : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }),
-                                  6.5, std::nullopt, box));
+        v->addWidget(new QuotaBar(
+            appearance_, w.barPercentage,
+            greyed ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
+                   : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }),
+            6.5, std::nullopt, box));
         if (w.resetLine) {
-            v->addWidget(
-                new SymbolLabel(SymbolLabel::Look{QStringLiteral("arrow.clockwise"), 8.5, SymbolWeight::bold,
-                                                  MeterixFont::rounded(9.5, QFont::DemiBold),
-                                                  [this] { return LabelColor::tertiary(appearance_.scheme()); }, 4, false},
-                                *w.resetLine, box));
+            v->addWidget(new SymbolLabel(
+                SymbolLabel::Look{QStringLiteral("arrow.clockwise"), 8.5, SymbolWeight::bold,
+                                  MeterixFont::rounded(9.5, QFont::DemiBold),
+                                  [this] { return LabelColor::tertiary(appearance_.scheme()); }, 4, false},
+                *w.resetLine, box));
         }
         box->setAccessibleName(w.accessibilityLabel);
-        column->addWidget(new InsetSection(appearance_, L10n::weeklyQuota().text(), std::nullopt, false, {box}));
+        column->addWidget(
+            new InsetSection(appearance_, L10n::weeklyQuota().text(), std::nullopt, false, {box}));
     }
 
     if (!display_.models.isEmpty()) {
@@ -451,7 +465,8 @@ void DetailGlassCardView::buildSections() {
             if (i > 0) rows << new RowSeparator(appearance_, 22);
             rows << new ModelQuotaCompactRow(appearance_, display_.models[i]);
         }
-        column->addWidget(new InsetSection(appearance_, L10n::remainingByModel().text(), std::nullopt, true, rows));
+        column->addWidget(
+            new InsetSection(appearance_, L10n::remainingByModel().text(), std::nullopt, true, rows));
     }
     sections_->setVisible(column->count() > 0);
 }

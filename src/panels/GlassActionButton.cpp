@@ -25,8 +25,8 @@ QFont titleFont() {
 
 } // namespace
 
-GlassActionButton::GlassActionButton(const Appearance& appearance, QString title, QString symbol, bool isProminent,
-                                     std::function<void()> action, QWidget* parent)
+GlassActionButton::GlassActionButton(const Appearance& appearance, QString title, QString symbol,
+                                     bool isProminent, std::function<void()> action, QWidget* parent)
     : PressableButton(PressableStyle{0.97, 0.85}, parent), appearance_(appearance), title_(std::move(title)),
       symbol_(std::move(symbol)), prominent_(isProminent), action_(std::move(action)), hover_(0.13) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,7 +40,8 @@ GlassActionButton::GlassActionButton(const Appearance& appearance, QString title
     });
 }
 
-GlassActionButton::Look GlassActionButton::lookFor(bool isProminent, double hover, Appearance::Scheme scheme) {
+GlassActionButton::Look GlassActionButton::lookFor(bool isProminent, double hover,
+                                                   Appearance::Scheme scheme) {
     const QColor accent = accentColor(scheme);
     Look l;
     if (isProminent) {

@@ -14,8 +14,8 @@ class GlassActionButton : public PressableButton {
     Q_OBJECT
 
   public:
-    GlassActionButton(const Appearance& appearance, QString title, QString symbol, bool isProminent, std::function<void()> action,
-                      QWidget* parent = nullptr);
+    GlassActionButton(const Appearance& appearance, QString title, QString symbol, bool isProminent,
+                      std::function<void()> action, QWidget* parent = nullptr);
 
     static constexpr double marginH = 10;
     static constexpr double marginV = 6;

@@ -28,7 +28,8 @@ QFont segmentFont(bool selected, double scale = 1.0) {
 class LanguageSegment final : public PressableButton {
   public:
     LanguageSegment(const Appearance& appearance, LanguageSegmentedPicker* picker, AppLanguage language)
-        : PressableButton(PressableStyle{0.97, 0.75}, picker), appearance_(appearance), picker_(picker), language_(language) {
+        : PressableButton(PressableStyle{0.97, 0.75}, picker), appearance_(appearance), picker_(picker),
+          language_(language) {
         setObjectName(rawValue(language));
         setAttribute(Qt::WA_Hover);
         setCheckable(true);
@@ -67,7 +68,8 @@ class LanguageSegment final : public PressableButton {
             scale = std::max(kMinimumScale, scale - 0.02);
         const QFont font = segmentFont(selected, scale);
         p.setFont(font);
-        p.setPen(selected ? LabelColor::primary(appearance_.scheme()) : LabelColor::secondary(appearance_.scheme()));
+        p.setPen(selected ? LabelColor::primary(appearance_.scheme())
+                          : LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, rect, Qt::AlignCenter | Qt::TextSingleLine,
                    QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
     }
@@ -78,7 +80,8 @@ class LanguageSegment final : public PressableButton {
     AppLanguage language_;
 };
 
-LanguageSegmentedPicker::LanguageSegmentedPicker(const Appearance& appearance, std::function<AppLanguage()> get,
+LanguageSegmentedPicker::LanguageSegmentedPicker(const Appearance& appearance,
+                                                 std::function<AppLanguage()> get,
                                                  std::function<void(AppLanguage)> set, QWidget* parent)
     : QWidget(parent), appearance_(appearance), get_(std::move(get)), set_(std::move(set)) {
     setAttribute(Qt::WA_TranslucentBackground);

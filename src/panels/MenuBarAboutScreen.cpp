@@ -148,8 +148,8 @@ QWidget* MenuBarAboutScreen::identityBlock() {
     name->setSpacing(6);
     name->addStretch(1);
     name->addWidget(text(
-                        QStringLiteral("Meterix"), MeterixFont::title(), [this] { return LabelColor::primary(context_.appearance->scheme()); },
-                        false, box),
+                        QStringLiteral("Meterix"), MeterixFont::title(),
+                        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, box),
                     0, Qt::AlignBaseline);
     name->addWidget(text(
                         MeterixBuild::version(), MeterixFont::caption(),
@@ -174,21 +174,24 @@ QWidget* MenuBarAboutScreen::appSection() {
     auto* line = new QHBoxLayout(licence);
     line->setContentsMargins(9, 6, 9, 6);
     line->setSpacing(9);
-    auto* seal =
-        new SymbolLabel(SymbolLabel::Look{QStringLiteral("checkmark.seal"), 11.5, SymbolWeight::semibold,
-                                          MeterixFont::caption(),
-                                          [this] { return withOpacity(LabelColor::primary(context_.appearance->scheme()), 0.75); }, 0, false},
-                        QString(), licence);
+    auto* seal = new SymbolLabel(
+        SymbolLabel::Look{
+            QStringLiteral("checkmark.seal"), 11.5, SymbolWeight::semibold, MeterixFont::caption(),
+            [this] { return withOpacity(LabelColor::primary(context_.appearance->scheme()), 0.75); }, 0,
+            false},
+        QString(), licence);
     seal->setFixedWidth(15);
     line->addWidget(seal, 0, Qt::AlignVCenter);
     line->addWidget(text(
                         L10n::license().text(), MeterixFont::rounded(11.5, QFont::Medium),
-                        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, licence),
+                        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false,
+                        licence),
                     0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(text(
                         QStringLiteral("MIT"), MeterixFont::rounded(10.5, QFont::DemiBold),
-                        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, licence),
+                        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false,
+                        licence),
                     0, Qt::AlignVCenter);
     licence->setAccessibleName(L10n::license().text() + QStringLiteral(", MIT"));
     return new InsetSection(*context_.appearance, std::nullopt, std::nullopt, true, {licence}, content_);
@@ -206,8 +209,8 @@ QWidget* MenuBarAboutScreen::makerSection() {
     auto* names = new QVBoxLayout();
     names->setSpacing(1);
     names->addWidget(text(
-        L10n::makerName().text(), MeterixFont::rounded(12, QFont::Bold), [this] { return LabelColor::primary(context_.appearance->scheme()); },
-        false, box));
+        L10n::makerName().text(), MeterixFont::rounded(12, QFont::Bold),
+        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, box));
     head->addLayout(names);
     head->addStretch(1);
     column->addLayout(head);
@@ -225,7 +228,8 @@ QWidget* MenuBarAboutScreen::makerSection() {
     const QList<StatChip*> stats{
         new StatChip(*context_.appearance, MakerShowcase::twoDigits(int(MakerShowcase::products().size())),
                      L10n::makerStatProducts().text(), box),
-        new StatChip(*context_.appearance, MakerShowcase::twoDigits(MakerShowcase::liveCount()), L10n::makerStatLive().text(), box),
+        new StatChip(*context_.appearance, MakerShowcase::twoDigits(MakerShowcase::liveCount()),
+                     L10n::makerStatLive().text(), box),
         new StatChip(*context_.appearance, std::nullopt, L10n::makerLocation().text(), box)};
     for (StatChip* chip : stats) {
         chip->setObjectName(QStringLiteral("statChip"));
@@ -234,7 +238,8 @@ QWidget* MenuBarAboutScreen::makerSection() {
     chips->addStretch(1);
     column->addLayout(chips);
     // The lab has no site of its own to lead to.
-    return new InsetSection(*context_.appearance, L10n::theMaker().text(), std::nullopt, false, {box}, content_);
+    return new InsetSection(*context_.appearance, L10n::theMaker().text(), std::nullopt, false, {box},
+                            content_);
 }
 
 QWidget* MenuBarAboutScreen::productsSection() {
@@ -246,7 +251,8 @@ QWidget* MenuBarAboutScreen::productsSection() {
         row->setObjectName(QStringLiteral("productRow"));
         rows.append(row);
     }
-    auto* section = new InsetSection(*context_.appearance, L10n::otherProducts().text(), std::nullopt, false, rows, content_);
+    auto* section = new InsetSection(*context_.appearance, L10n::otherProducts().text(), std::nullopt, false,
+                                     rows, content_);
     section->setObjectName(QStringLiteral("productsSection"));
     return section;
 }

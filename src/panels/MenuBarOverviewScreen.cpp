@@ -36,7 +36,8 @@ constexpr double kRingSize = 27;
 constexpr double kRingLine = 2.8;
 
 QList<QColor> greyRing(Appearance::Scheme scheme) {
-    return {withOpacity(LabelColor::secondary(scheme), 0.28), withOpacity(LabelColor::secondary(scheme), 0.16)};
+    return {withOpacity(LabelColor::secondary(scheme), 0.28),
+            withOpacity(LabelColor::secondary(scheme), 0.16)};
 }
 
 // The provider's symbol in the middle of its ring.
@@ -202,7 +203,8 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
     builtFor_ = state_.activeProviders;
 
     if (builtFor_.isEmpty()) {
-        emptyState_ = new InsetSection(*context_.appearance, std::nullopt, std::nullopt, false, {buildEmptyState()}, this);
+        emptyState_ = new InsetSection(*context_.appearance, std::nullopt, std::nullopt, false,
+                                       {buildEmptyState()}, this);
         emptyState_->setObjectName(QStringLiteral("emptyState"));
         column_->insertWidget(0, emptyState_);
         return;
@@ -214,7 +216,8 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
         first = false;
         auto* views = new ProviderRowViews();
         views->glyph = new ProviderGlyph(sfSymbol(p));
-        views->ring = new RingGauge(*context_.appearance, 0, greyRing(context_.appearance->scheme()), kRingSize, kRingLine, true, views->glyph);
+        views->ring = new RingGauge(*context_.appearance, 0, greyRing(context_.appearance->scheme()),
+                                    kRingSize, kRingLine, true, views->glyph);
         auto* trailing = new QWidget();
         trailing->setAttribute(Qt::WA_TranslucentBackground);
         views->trailing = new QHBoxLayout(trailing);
@@ -222,21 +225,24 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
         views->trailing->setSpacing(6);
         views->dashes = new TextView(
             noFigureText(), MeterixFont::rounded(13, QFont::Bold),
-            [this] { return withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.65); }, false, trailing);
-        views->digits =
-            new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(13, QFont::Bold),
-                                  LabelColor::primary(context_.appearance->scheme()), MeterixFont::rounded(9, QFont::Bold), trailing);
+            [this] { return withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.65); }, false,
+            trailing);
+        views->digits = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(13, QFont::Bold),
+                                              LabelColor::primary(context_.appearance->scheme()),
+                                              MeterixFont::rounded(9, QFont::Bold), trailing);
         views->trailing->addWidget(views->dashes);
         views->trailing->addWidget(views->digits);
         auto action = [this, p] {
             if (context_.navigator) context_.navigator->push(MenuBarScreen::providerDetail(p));
         };
-        views->row = new MenuPlateRow(*context_.appearance, displayName(p), QString(), true, action, views->ring, trailing);
+        views->row = new MenuPlateRow(*context_.appearance, displayName(p), QString(), true, action,
+                                      views->ring, trailing);
         views->row->setObjectName(QStringLiteral("providerRow:") + rawValue(p));
         rows_[p] = views;
         entries << views->row;
     }
-    providerSection_ = new InsetSection(*context_.appearance, L10n::providers().text(), std::nullopt, true, entries, this);
+    providerSection_ =
+        new InsetSection(*context_.appearance, L10n::providers().text(), std::nullopt, true, entries, this);
     column_->insertWidget(0, providerSection_);
     updateRows();
 }
@@ -247,10 +253,13 @@ void MenuBarOverviewScreen::updateRows() {
         views->row->setSubtitle(m.subtitle);
         views->row->setAccessibleName(m.accessibilityLabel);
         views->row->setAccessibleDescription(m.accessibilityHint);
-        const QList<QColor> colors = m.unavailable ? greyRing(context_.appearance->scheme()) : toQColors(gradient(m.tier));
+        const QList<QColor> colors =
+            m.unavailable ? greyRing(context_.appearance->scheme()) : toQColors(gradient(m.tier));
         views->ring->setGradientColors(colors);
         views->ring->setPercentage(m.ringPercentage);
-        views->glyph->setColor(m.unavailable ? withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.55) : colors.first());
+        views->glyph->setColor(m.unavailable
+                                   ? withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.55)
+                                   : colors.first());
         views->dashes->setVisible(m.unavailable);
         views->digits->setVisible(!m.unavailable);
         if (m.figure) {
@@ -297,10 +306,11 @@ QWidget* MenuBarOverviewScreen::buildEmptyState() {
         [this] { return LabelColor::secondary(context_.appearance->scheme()); }, true, box);
     column->addWidget(hint);
     column->addSpacing(2);
-    auto* open =
-        new GlassActionButton(*context_.appearance, L10n::openSettings().text(), QStringLiteral("gearshape"), true, [this] {
-            if (context_.navigator) context_.navigator->push(MenuBarScreen::settings());
-        });
+    auto* open = new GlassActionButton(*context_.appearance, L10n::openSettings().text(),
+                                       QStringLiteral("gearshape"), true, [this] {
+                                           if (context_.navigator)
+                                               context_.navigator->push(MenuBarScreen::settings());
+                                       });
     open->setObjectName(QStringLiteral("openSettings"));
     open->setFixedWidth(120);
     column->addWidget(open, 0, Qt::AlignHCenter);
@@ -318,7 +328,8 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
         shortcutLabel('R'), std::nullopt, false, MenuRowRole::standard, state_.isRefreshing,
         [this] { refreshAll(); }, box);
     refreshRow_->setObjectName(QStringLiteral("refreshRow"));
-    refreshDot_ = new LiveActivityDot(*context_.appearance, *context_.localization, LiveStreamBadge::live(), refreshRow_);
+    refreshDot_ = new LiveActivityDot(*context_.appearance, *context_.localization, LiveStreamBadge::live(),
+                                      refreshRow_);
     refreshDot_->setObjectName(QStringLiteral("refreshDot"));
     refreshDot_->setAttribute(Qt::WA_TransparentForMouseEvents); // the row takes the click
     refreshDot_->setVisible(state_.isRefreshing);

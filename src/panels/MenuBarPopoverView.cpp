@@ -153,8 +153,8 @@ QWidget* MenuBarPopoverView::makeTitleBar() {
     spinner_->setObjectName(QStringLiteral("spinner"));
     statusLine->addWidget(spinner_, 0, Qt::AlignVCenter);
     summary_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::Medium), [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false,
-        title);
+        QString(), MeterixFont::rounded(9.5, QFont::Medium),
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, title);
     summary_->setObjectName(QStringLiteral("summary"));
     statusLine->addWidget(summary_, 0, Qt::AlignVCenter);
     statusLine->addStretch(1);
@@ -162,7 +162,8 @@ QWidget* MenuBarPopoverView::makeTitleBar() {
     bar->addLayout(texts, 1);
     bar->addSpacing(4);
     titleLayout_ = bar;
-    badge_ = new TierBadge(*context_.appearance, *context_.localization, tier_.value_or(UsageTier::abundant), true, title);
+    badge_ = new TierBadge(*context_.appearance, *context_.localization, tier_.value_or(UsageTier::abundant),
+                           true, title);
     badge_->setObjectName(QStringLiteral("tierBadge")); // the ambient tier's; hidden while there is none
     badge_->setVisible(tier_.has_value());
     bar->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -220,7 +221,8 @@ void MenuBarPopoverView::applyState() {
         tintBlend_.setTarget(1.0, isVisible());
         tier_ = tier;
         if (tier_ && tier_ != badge_->tier()) {
-            auto* next = new TierBadge(*context_.appearance, *context_.localization, *tier_, true, badge_->parentWidget());
+            auto* next = new TierBadge(*context_.appearance, *context_.localization, *tier_, true,
+                                       badge_->parentWidget());
             next->setObjectName(badge_->objectName());
             delete titleLayout_->replaceWidget(badge_, next);
             delete badge_;
@@ -322,7 +324,8 @@ void MenuBarPopoverView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-    liquidGlass(cornerRadius, glassTint(), false, elevation, tintStrength).paint(p, card, context_.appearance->scheme());
+    liquidGlass(cornerRadius, glassTint(), false, elevation, tintStrength)
+        .paint(p, card, context_.appearance->scheme());
 }
 
 } // namespace meterix

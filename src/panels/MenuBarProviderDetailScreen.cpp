@@ -125,10 +125,12 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
     column->addWidget(identityHeader());
     if (m.showsAccounts()) column->addWidget(accountSection(m));
     if (shape_.failureNotice) {
-        failure_ = new SymbolLabel(SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5,
-                                                     SymbolWeight::regular, MeterixFont::caption(),
-                                                     [this] { return LabelColor::secondary(context_.appearance->scheme()); }, 4, true},
-                                   QString(), content_);
+        failure_ = new SymbolLabel(
+            SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5, SymbolWeight::regular,
+                              MeterixFont::caption(),
+                              [this] { return LabelColor::secondary(context_.appearance->scheme()); }, 4,
+                              true},
+            QString(), content_);
         failure_->setObjectName(QStringLiteral("failureNotice"));
         column->addWidget(failure_);
     }
@@ -148,7 +150,8 @@ void MenuBarProviderDetailScreen::apply(const ProviderDetailModel& m) {
     const UsageSnapshot& s = m.snapshot();
     header()->setTrailingText(m.updatedText());
     // A reading without a figure has no tier: its tile is grey, as on the card.
-    tile_->setColors(missingFigureReason(s) ? missingFigureTileColors(context_.appearance->scheme()) : toQColors(s.gradientColors()));
+    tile_->setColors(missingFigureReason(s) ? missingFigureTileColors(context_.appearance->scheme())
+                                            : toQColors(s.gradientColors()));
     title_->setText(m.headerTitle());
     stale_ = m.isStale();
     subtitle_->setText(m.headerSubtitle());
@@ -157,7 +160,8 @@ void MenuBarProviderDetailScreen::apply(const ProviderDetailModel& m) {
     if (chip_->text() != chipText)
         chip_->setLook([chipText, this] {
             BadgeLook l = TextCapsuleBadge::plain(chipText, MeterixFont::rounded(9, QFont::DemiBold),
-                                                  LabelColor::tertiary(context_.appearance->scheme()), Surface::hoverWash(context_.appearance->scheme()), 6, 2.5);
+                                                  LabelColor::tertiary(context_.appearance->scheme()),
+                                                  Surface::hoverWash(context_.appearance->scheme()), 6, 2.5);
             l.rim = Surface::plateRim(context_.appearance->scheme());
             return l;
         });
@@ -193,18 +197,20 @@ QWidget* MenuBarProviderDetailScreen::identityHeader() {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1); // 1.5 in whole pixels
     title_ = new TextView(
-        QString(), MeterixFont::rounded(12.5, QFont::Bold), [this] { return LabelColor::primary(context_.appearance->scheme()); }, false,
-        content_);
+        QString(), MeterixFont::rounded(12.5, QFont::Bold),
+        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, content_);
     texts->addWidget(title_);
     subtitle_ = new TextView(
         QString(), MeterixFont::rounded(10, QFont::Medium),
-        [this] { return stale_ ? kStaleOrange : LabelColor::secondary(context_.appearance->scheme()); }, false, content_);
+        [this] { return stale_ ? kStaleOrange : LabelColor::secondary(context_.appearance->scheme()); },
+        false, content_);
     subtitle_->setObjectName(QStringLiteral("headerSubtitle"));
     subtitle_->setElideMode(Qt::ElideMiddle);
     texts->addWidget(subtitle_);
     line->addLayout(texts, 1);
     line->addSpacing(6);
-    chip_ = new TextCapsuleBadge(*context_.appearance, *context_.localization, [] { return BadgeLook{}; }, content_);
+    chip_ = new TextCapsuleBadge(
+        *context_.appearance, *context_.localization, [] { return BadgeLook{}; }, content_);
     chip_->setToolTip(L10n::howThisWasRead().text());
     line->addWidget(chip_, 0, Qt::AlignVCenter);
     return boxed(line, content_);
@@ -218,10 +224,8 @@ QWidget* MenuBarProviderDetailScreen::accountSection(const ProviderDetailModel& 
         accountRows_.last()->setObjectName(QStringLiteral("accountRow"));
         rows.append(accountRows_.last());
     }
-    accounts_ = new InsetSection(*context_.appearance, 
-        L10n::accounts().text(),
-        m.accountsFootnote(),
-        false, rows, content_);
+    accounts_ = new InsetSection(*context_.appearance, L10n::accounts().text(), m.accountsFootnote(), false,
+                                 rows, content_);
     accounts_->setObjectName(QStringLiteral("accountsSection"));
     return accounts_;
 }
@@ -248,7 +252,8 @@ QWidget* MenuBarProviderDetailScreen::quotaDetail(const ProviderDetailModel& m) 
         quotaRows_.last()->setObjectName(QStringLiteral("quotaRow"));
         rows.append(quotaRows_.last());
     }
-    quotas_ = new InsetSection(*context_.appearance, L10n::quotaDetail().text(), m.quotaFootnote(), false, rows, content_);
+    quotas_ = new InsetSection(*context_.appearance, L10n::quotaDetail().text(), m.quotaFootnote(), false,
+                               rows, content_);
     quotas_->setObjectName(QStringLiteral("quotaSection"));
     return quotas_;
 }

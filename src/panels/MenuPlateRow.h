@@ -22,8 +22,8 @@ class MenuPlateRow : public QAbstractButton {
     Q_OBJECT
 
   public:
-    MenuPlateRow(const Appearance& appearance, QString title, std::optional<QString> subtitle, bool showsChevron,
-                 std::function<void()> action, QWidget* leading, QWidget* trailing,
+    MenuPlateRow(const Appearance& appearance, QString title, std::optional<QString> subtitle,
+                 bool showsChevron, std::function<void()> action, QWidget* leading, QWidget* trailing,
                  QWidget* parent = nullptr);
     ~MenuPlateRow() override;
 

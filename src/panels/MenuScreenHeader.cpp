@@ -30,10 +30,11 @@ constexpr double kChevronPt = 10;
 
 } // namespace
 
-MenuScreenHeader::MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title, std::optional<QString> trailingText,
-                                   std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), title_(std::move(title)), trailingText_(std::move(trailingText)),
-      back_(new BackButton(appearance, std::move(backTitle), this)) {
+MenuScreenHeader::MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title,
+                                   std::optional<QString> trailingText, std::function<void()> onBack,
+                                   QWidget* parent)
+    : QWidget(parent), appearance_(appearance), title_(std::move(title)),
+      trailingText_(std::move(trailingText)), back_(new BackButton(appearance, std::move(backTitle), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     back_->setObjectName(QStringLiteral("back"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -93,7 +94,8 @@ void MenuScreenHeader::paintEvent(QPaintEvent*) {
 }
 
 MenuScreenHeader::BackButton::BackButton(const Appearance& appearance, QString title, QWidget* parent)
-    : HoverPressableButton(PressableStyle{0.96, 0.75}, parent), appearance_(appearance), title_(std::move(title)) {
+    : HoverPressableButton(PressableStyle{0.96, 0.75}, parent), appearance_(appearance),
+      title_(std::move(title)) {
     setAccessibleName(title_);
 }
 

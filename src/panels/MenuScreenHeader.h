@@ -18,7 +18,8 @@ class MenuScreenHeader : public QWidget {
     Q_OBJECT
 
   public:
-    MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title, std::optional<QString> trailingText,
+    MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title,
+                     std::optional<QString> trailingText,
                      std::function<void()> onBack, QWidget* parent = nullptr);
 
     // The title keeps this far from both sides, clear of the button and the text.

@@ -31,8 +31,8 @@ QVBoxLayout* MenuSubScreen::beginContent(const QString& title, std::optional<QSt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(int(spacing_));
     MenuBarNavigator* navigator = context_.navigator;
-    header_ = new MenuScreenHeader(*context_.appearance, 
-        L10n::overview().text(), title, std::move(trailingText),
+    header_ = new MenuScreenHeader(
+        *context_.appearance, L10n::overview().text(), title, std::move(trailingText),
         [navigator] {
             if (navigator) navigator->popToRoot();
         },

@@ -20,7 +20,8 @@ class MenuToggleRow : public QWidget {
     Q_OBJECT
 
   public:
-    MenuToggleRow(const Appearance& appearance, QString symbol, QList<QColor> colors, QString title, std::optional<QString> subtitle,
+    MenuToggleRow(const Appearance& appearance, QString symbol, QList<QColor> colors, QString title,
+                  std::optional<QString> subtitle,
                   bool isOn, std::function<void(bool)> onChange, QWidget* parent = nullptr);
 
     static constexpr double spacing = 9;

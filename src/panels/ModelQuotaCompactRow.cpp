@@ -49,7 +49,8 @@ ModelQuotaCompactRow::Display ModelQuotaCompactRow::display(const ModelQuotaItem
     return d;
 }
 
-ModelQuotaCompactRow::ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model, QWidget* parent)
+ModelQuotaCompactRow::ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model,
+                                           QWidget* parent)
     : QWidget(parent), appearance_(appearance), model_(model), display_(display(model)), hover_(0.13) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -97,7 +98,8 @@ void ModelQuotaCompactRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all(rect());
     const double wash = hoverAmount();
-    if (wash > 0) p.fillPath(roundedRectPath(all, 8), withOpacity(Surface::hoverWash(appearance_.scheme()), wash));
+    if (wash > 0)
+        p.fillPath(roundedRectPath(all, 8), withOpacity(Surface::hoverWash(appearance_.scheme()), wash));
 
     const QList<QColor> colors = toQColors(gradient(display_.tier));
     const QColor tint = colors.constFirst();

@@ -32,7 +32,8 @@ class ModelQuotaCompactRow : public QWidget {
     static constexpr double barWidth = 46;
     static constexpr double percentWidth = 34;
 
-    explicit ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model, QWidget* parent = nullptr);
+    explicit ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model,
+                                  QWidget* parent = nullptr);
 
     const ModelQuotaItem& model() const { return model_; }
     bool isHovered() const { return hover_.isHovered(); }

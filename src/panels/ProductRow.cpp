@@ -82,8 +82,7 @@ void ProductRow::paintEvent(QPaintEvent*) {
         const QString text = L10n::experimental().text();
         const QRectF badge(left + nameW + 5, top + (nfm.height() - bfm.height() - 2) / 2,
                            bfm.horizontalAdvance(text) + 8, bfm.height() + 2);
-        p.fillPath(roundedRectPath(badge, badge.height() / 2),
-                   Surface::hoverWash(appearance_.scheme()));
+        p.fillPath(roundedRectPath(badge, badge.height() / 2), Surface::hoverWash(appearance_.scheme()));
         p.setFont(badgeFont());
         p.setPen(LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, badge, Qt::AlignCenter, text);

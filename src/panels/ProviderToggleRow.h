@@ -23,7 +23,8 @@ class ProviderToggleRow : public QWidget {
     Q_OBJECT
 
   public:
-    ProviderToggleRow(const Appearance& appearance, Localization& localization, SettingsModel::ProviderToggle state, std::function<void()> onToggle,
+    ProviderToggleRow(const Appearance& appearance, Localization& localization,
+                      SettingsModel::ProviderToggle state, std::function<void()> onToggle,
                       QWidget* parent = nullptr);
 
     const SettingsModel::ProviderToggle& state() const { return state_; }

@@ -127,7 +127,8 @@ QSize QuotaBar::minimumSizeHint() const {
 
 void QuotaBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, QRectF(rect()), shown_.value(), colors_ ? colors_() : QList<QColor>{}, height_, pace_, appearance_.scheme());
+    paint(p, QRectF(rect()), shown_.value(), colors_ ? colors_() : QList<QColor>{}, height_, pace_,
+          appearance_.scheme());
 }
 
 } // namespace meterix

@@ -30,9 +30,10 @@ class HeroCentre final : public QWidget {
   public:
     HeroCentre(const Appearance& appearance, double ringSize, QWidget* parent)
         : QWidget(parent), appearance_(appearance), ringSize_(ringSize),
-          digits_(new RollingDigitsView(
-              0, QStringLiteral("%"), MeterixFont::rounded(ringSize * 0.33, QFont::Bold),
-              LabelColor::primary(appearance_.scheme()), MeterixFont::rounded(ringSize * 0.16, QFont::Bold), this)) {
+          digits_(new RollingDigitsView(0, QStringLiteral("%"),
+                                        MeterixFont::rounded(ringSize * 0.33, QFont::Bold),
+                                        LabelColor::primary(appearance_.scheme()),
+                                        MeterixFont::rounded(ringSize * 0.16, QFont::Bold), this)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(int(std::ceil(ringSize)), int(std::ceil(ringSize)));
@@ -234,7 +235,8 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     row->setSpacing(14);
 
     centre_ = new HeroCentre(appearance_, inputs_.ringSize, nullptr);
-    ring_ = new RingGauge(appearance_, 0, {}, inputs_.ringSize, inputs_.ringSize * 0.105, true, centre_, this);
+    ring_ =
+        new RingGauge(appearance_, 0, {}, inputs_.ringSize, inputs_.ringSize * 0.105, true, centre_, this);
     row->addWidget(ring_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout();
@@ -244,7 +246,8 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     auto* badges = new QHBoxLayout(badgeRow_);
     badges->setContentsMargins(0, 0, 0, 0);
     badges->setSpacing(5);
-    withheldBadge_ = new TextCapsuleBadge(appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
+    withheldBadge_ = new TextCapsuleBadge(
+        appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
     liveBadge_ = new LiveStreamBadge(appearance_, localization_, badgeRow_);
     liveBadge_->setObjectName(QStringLiteral("liveBadge"));
     badges->addWidget(withheldBadge_);
@@ -252,14 +255,14 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     badges->addStretch(1);
     column->addWidget(badgeRow_);
     caption_ = new TextView(
-        QString(), MeterixFont::rounded(12.5, QFont::Bold), [this] { return LabelColor::primary(appearance_.scheme()); }, false,
-        this);
+        QString(), MeterixFont::rounded(12.5, QFont::Bold),
+        [this] { return LabelColor::primary(appearance_.scheme()); }, false, this);
     column->addWidget(caption_);
-    resetLine_ =
-        new SymbolLabel(SymbolLabel::Look{QStringLiteral("clock.arrow.circlepath"), 9.5,
-                                          SymbolWeight::semibold, MeterixFont::rounded(10.5, QFont::DemiBold),
-                                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, false},
-                        QString(), this);
+    resetLine_ = new SymbolLabel(
+        SymbolLabel::Look{QStringLiteral("clock.arrow.circlepath"), 9.5, SymbolWeight::semibold,
+                          MeterixFont::rounded(10.5, QFont::DemiBold),
+                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, false},
+        QString(), this);
     column->addWidget(resetLine_);
     column->addStretch(1);
     row->addLayout(column);
@@ -279,7 +282,8 @@ void QuotaHeroView::setInputs(const Inputs& inputs) {
 
 void QuotaHeroView::refresh() {
     display_ = display(inputs_);
-    ring_->setGradientColors(display_.withheld ? withheldGaugeColors(appearance_.scheme()) : toQColors(gradient(display_.tier)));
+    ring_->setGradientColors(display_.withheld ? withheldGaugeColors(appearance_.scheme())
+                                               : toQColors(gradient(display_.tier)));
     ring_->setPercentage(display_.ringPercentage);
     static_cast<HeroCentre*>(centre_)->present(display_);
 
@@ -287,7 +291,8 @@ void QuotaHeroView::refresh() {
         const QString text = *display_.withheldBadge;
         withheldBadge_->setLook([text, this] {
             return TextCapsuleBadge::plain(text, MeterixFont::rounded(10, QFont::Bold),
-                                           LabelColor::secondary(appearance_.scheme()), Surface::plateFill(appearance_.scheme()), 6, 2.5);
+                                           LabelColor::secondary(appearance_.scheme()),
+                                           Surface::plateFill(appearance_.scheme()), 6, 2.5);
         });
     }
     withheldBadge_->setVisible(display_.withheldBadge.has_value());

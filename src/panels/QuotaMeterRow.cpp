@@ -111,7 +111,8 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     top->addWidget(name_, 1);
     top->addSpacing(4);
     digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(12.5, QFont::Bold),
-                                    LabelColor::primary(appearance_.scheme()), MeterixFont::rounded(9, QFont::Bold), this);
+                                    LabelColor::primary(appearance_.scheme()),
+                                    MeterixFont::rounded(9, QFont::Bold), this);
     emptyText_ = new TextView(
         L10n::empty().text(), MeterixFont::rounded(10, QFont::Bold),
         [this] { return toQColor(gradient(display_.tier).constFirst()); }, false, this);
@@ -129,11 +130,11 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(6);
     left_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::Medium), [this] { return LabelColor::tertiary(appearance_.scheme()); }, true,
-        this);
+        QString(), MeterixFont::rounded(9.5, QFont::Medium),
+        [this] { return LabelColor::tertiary(appearance_.scheme()); }, true, this);
     right_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::DemiBold), [this] { return LabelColor::tertiary(appearance_.scheme()); }, false,
-        this);
+        QString(), MeterixFont::rounded(9.5, QFont::DemiBold),
+        [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, this);
     bottom->addWidget(left_, 1, Qt::AlignTop);
     bottom->addSpacing(4);
     bottom->addWidget(right_, 0, Qt::AlignTop);
@@ -152,9 +153,11 @@ void QuotaMeterRow::refresh() {
     display_ = display(item_, clock_.now());
     const Display d = display_;
     const UsageTier tier = d.tier;
-    static_cast<MiddleTruncatedText*>(name_)->set(allowanceNameOverLine(labelText(item_.name), d.leftText), [this, secondary = d.nameSecondary] {
-        return secondary ? LabelColor::secondary(appearance_.scheme()) : LabelColor::primary(appearance_.scheme());
-    });
+    static_cast<MiddleTruncatedText*>(name_)->set(
+        allowanceNameOverLine(labelText(item_.name), d.leftText), [this, secondary = d.nameSecondary] {
+            return secondary ? LabelColor::secondary(appearance_.scheme())
+                             : LabelColor::primary(appearance_.scheme());
+        });
     digits_->setVisible(d.value == Value::figure);
     emptyText_->setText(L10n::empty().text());
     emptyText_->setVisible(d.value == Value::empty);
@@ -164,8 +167,9 @@ void QuotaMeterRow::refresh() {
         digits_->setValue(*d.figure);
     }
 
-    bar_->setGradientColors(d.greyBar ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
-                                      : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }));
+    bar_->setGradientColors(
+        d.greyBar ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
+                  : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }));
     bar_->setPercentage(d.barPercentage);
     bar_->setPaceMarkerPercentage(d.paceMarker);
     left_->setText(d.leftText);

@@ -257,7 +257,8 @@ QColor MultiProviderBarView::currentTint() const {
 }
 
 void MultiProviderBarView::followAmbientTint() {
-    tint_->glideTo(ambientTint(ambientTier(), services_.appearance.scheme()), isVisible() && !services_.appearance.reduceMotion());
+    tint_->glideTo(ambientTint(ambientTier(), services_.appearance.scheme()),
+                   isVisible() && !services_.appearance.reduceMotion());
     loadingBar_->setTint(currentTint());
 }
 
@@ -408,7 +409,7 @@ bool MultiProviderBarView::eventFilter(QObject* watched, QEvent* event) {
 
 void MultiProviderBarView::paintEvent(QPaintEvent* event) {
     glass_.paint(*this, event->region(), capsuleRect(), currentTint(), barHovered_, tint_->isGliding(),
-                services_.appearance.scheme());
+                 services_.appearance.scheme());
 }
 
 } // namespace meterix

@@ -92,7 +92,8 @@ ProviderSegmentView::ProviderSegmentView(const UsageSnapshot& snapshot, Appearan
     setCheckable(true); // the accessible "selected" state
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
-    digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::barValue(), LabelColor::primary(appearance_.scheme()),
+    digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::barValue(),
+                                    LabelColor::primary(appearance_.scheme()),
                                     MeterixFont::rounded(8, QFont::DemiBold), this);
     digits_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The digits are drawn by this widget, under its press transform; their own
@@ -217,8 +218,9 @@ void ProviderSegmentView::refresh() {
         // The digits roll only while shown: without motion they change unshown.
         if (appearance_.reduceMotion()) digits_->setVisible(false);
         digits_->setReading(snapshot_.headlineRemainingPercentage);
-        digits_->setColor(working_ ? tierColor(snapshot_)
-                                   : withOpacity(LabelColor::primary(appearance_.scheme()), selected_ ? 1.0 : 0.92));
+        digits_->setColor(
+            working_ ? tierColor(snapshot_)
+                     : withOpacity(LabelColor::primary(appearance_.scheme()), selected_ ? 1.0 : 0.92));
         digits_->setVisible(true);
     } else {
         digits_->setVisible(false);
@@ -393,7 +395,8 @@ void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, cons
     const QList<QColor> colors =
         withheld ? withheldGaugeColors(appearance_.scheme()) : toQColors(gradient(tier()));
     const QColor symbolColor = selected_ || working_ ? tint
-                                                     : withOpacity(LabelColor::primary(appearance_.scheme()), withheld ? 0.45 : 0.82);
+                                                     : withOpacity(LabelColor::primary(appearance_.scheme()),
+                                                                   withheld ? 0.45 : 0.82);
     const QString symbol = sfSymbol(snapshot_.provider);
     const double value = ring_.value();
     const auto paintCell = [&](QPainter& q) {
@@ -407,7 +410,8 @@ void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, cons
         // repaints the segment many times a second): stamped from a pixmap.
         const double reach = kRingSize / 2 + RingGauge::overhang(kRingLine, true);
         // The key is written out again only when what it names changes.
-        RingStamp stamp{value, colors, symbolColor.rgba(), Surface::track(appearance_.scheme()).rgba(), symbol, {}};
+        RingStamp stamp{value,  colors, symbolColor.rgba(), Surface::track(appearance_.scheme()).rgba(),
+                        symbol, {}};
         if (!ringStamp_ || !ringStamp_->sameAs(stamp)) {
             stamp.key = "segment-ring|" + symbol.toLatin1() + '|' + QByteArray::number(value, 'g', 17);
             for (const QColor& c : colors)

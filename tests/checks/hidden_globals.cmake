@@ -9,7 +9,8 @@
 # the home, the look or the language is handed the one it reads.
 cmake_minimum_required(VERSION 3.25)
 
-set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder|AccountFileReader::home|Appearance::shared|Localization::shared")
+set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder|AccountFileReader::home")
+string(APPEND readers "|Appearance::shared|Localization::shared")
 set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
 # Where the process is put together, or the readers are defined: the
 # definitions (and the process's XDG folders, which start from its home), the
@@ -49,5 +50,6 @@ foreach(source ${sources})
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment, the home, the look or the language in):\n${faults}")
+  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment, "
+                      "the home, the look or the language in):\n${faults}")
 endif()

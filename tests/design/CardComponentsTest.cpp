@@ -80,8 +80,8 @@ TEST_F(Cards, SectionWithoutTitleOrFootnoteIsOnlyThePlate) {
 }
 
 TEST_F(Cards, TitleIsUpperCaseSecondaryAndFootnoteWraps) {
-    InsetSection section(Appearance::shared(), QStringLiteral("Quota detail"), QStringLiteral("A long footnote that has to wrap onto more lines"),
-                         false, {row()});
+    InsetSection section(Appearance::shared(), QStringLiteral("Quota detail"),
+                         QStringLiteral("A long footnote that has to wrap onto more lines"), false, {row()});
     InsetSection capitals(Appearance::shared(), QStringLiteral("QUOTA DETAIL"), std::nullopt, false, {row()});
     auto* title = section.findChild<TextView*>(QStringLiteral("sectionTitle"), Qt::FindDirectChildrenOnly);
     auto* written = capitals.findChild<TextView*>(QStringLiteral("sectionTitle"), Qt::FindDirectChildrenOnly);
@@ -148,13 +148,21 @@ TEST_F(Cards, TierBadgeCompactIsSmallerWithTheSameColoursAndSymbol) {
 
 TEST_F(Cards, BadgesSpeakTheResolvedLanguage) {
     test::speak(ResolvedLanguage::korean);
-    EXPECT_EQ(TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(), QStringLiteral("주의"));
-    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(), QStringLiteral("AI 작업 진행 중"));
-    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(), QStringLiteral("데스크톱 앱 실행 중"));
+    EXPECT_EQ(
+        TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(),
+        QStringLiteral("주의"));
+    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(),
+              QStringLiteral("AI 작업 진행 중"));
+    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(),
+              QStringLiteral("데스크톱 앱 실행 중"));
     test::speak(ResolvedLanguage::english);
-    EXPECT_EQ(TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(), QStringLiteral("Caution"));
-    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(), QStringLiteral("AI task in progress"));
-    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(), QStringLiteral("Desktop app running"));
+    EXPECT_EQ(
+        TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(),
+        QStringLiteral("Caution"));
+    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(),
+              QStringLiteral("AI task in progress"));
+    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(),
+              QStringLiteral("Desktop app running"));
 }
 
 TEST_F(Cards, TheWorkingBadgeBreathesOnlyOnScreenAndWithMotion) {

@@ -92,10 +92,13 @@ TEST_F(Glass, GrabsOfCapsulesInLightAndDark) {
         test::showLook(scheme);
         QList<QImage> images;
         for (bool hovered : {false, true}) {
-            LiquidGlassView view(Appearance::shared(), liquidCapsule(Radius::bar, hovered), Metric::panelBleed);
+            LiquidGlassView view(Appearance::shared(), liquidCapsule(Radius::bar, hovered),
+                                 Metric::panelBleed);
             view.resize(220, int(Metric::barHeight + 2 * Metric::panelBleed));
             images << test::renderWidget(view, 2.0);
-            LiquidGlassView tinted(Appearance::shared(), liquidGlass(Radius::card, QColor(10, 132, 255), hovered, 1, 1), Metric::panelBleed);
+            LiquidGlassView tinted(Appearance::shared(),
+                                   liquidGlass(Radius::card, QColor(10, 132, 255), hovered, 1, 1),
+                                   Metric::panelBleed);
             tinted.resize(220, 120);
             images << test::renderWidget(tinted, 2.0);
         }

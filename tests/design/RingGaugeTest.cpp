@@ -184,7 +184,8 @@ namespace {
 TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
     test::forgetDrawnImages();
     const auto draw = [](QPainter& q, const QPointF& centre) {
-        RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true, Scheme::light);
+        RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true,
+                             Scheme::light);
     };
     struct Row {
         double dpr;
@@ -222,7 +223,10 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     int painted = 0;
-    const auto again = [&] { CachedPainting::draw(p, QRectF(5, 5, 30, 30), "test-look", Appearance::shared().scheme(), [&](QPainter&) { ++painted; }); };
+    const auto again = [&] {
+        CachedPainting::draw(p, QRectF(5, 5, 30, 30), "test-look", Appearance::shared().scheme(),
+                             [&](QPainter&) { ++painted; });
+    };
     again();
     again();
     test::showLook(Scheme::dark);

@@ -61,7 +61,8 @@ TEST_F(MenuRowsTest, CommandRowShowsTheFirstAccessoryThatApplies) {
 }
 
 TEST_F(MenuRowsTest, CommandRowColoursByRoleAndHover) {
-    const QColor red(255, 69, 58), white(Qt::white), primary = LabelColor::primary(Appearance::shared().scheme());
+    const QColor red(255, 69, 58), white(Qt::white),
+        primary = LabelColor::primary(Appearance::shared().scheme());
     struct Row {
         MenuRowRole role;
         bool hovered;
@@ -71,16 +72,19 @@ TEST_F(MenuRowsTest, CommandRowColoursByRoleAndHover) {
     };
     const QList<Row> rows = {
         {MenuRowRole::destructive, true, white, white, withOpacity(white, 0.72), 0.95, 0.82, red},
-        {MenuRowRole::destructive, false, red, withOpacity(red, 0.75), LabelColor::secondary(Appearance::shared().scheme()), 0, 0, red},
+        {MenuRowRole::destructive, false, red, withOpacity(red, 0.75),
+         LabelColor::secondary(Appearance::shared().scheme()), 0, 0, red},
         {MenuRowRole::standard, true, white, white, withOpacity(white, 0.72), 0.95, 0.82,
          accentColor(Appearance::shared().scheme())},
-        {MenuRowRole::standard, false, primary, withOpacity(primary, 0.75), LabelColor::secondary(Appearance::shared().scheme()), 0, 0,
+        {MenuRowRole::standard, false, primary, withOpacity(primary, 0.75),
+         LabelColor::secondary(Appearance::shared().scheme()), 0, 0,
          accentColor(Appearance::shared().scheme())},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message()
                      << "destructive " << (r.role == MenuRowRole::destructive) << " hovered " << r.hovered);
-        const MenuCommandRow::Look look = MenuCommandRow::lookFor(r.role, r.hovered, Appearance::shared().scheme());
+        const MenuCommandRow::Look look =
+            MenuCommandRow::lookFor(r.role, r.hovered, Appearance::shared().scheme());
         EXPECT_EQ(look.label, r.label);
         EXPECT_EQ(look.symbol, r.symbol);
         EXPECT_EQ(look.accessory, r.accessory);
@@ -168,10 +172,12 @@ TEST_F(MenuRowsTest, BusyRowTurnsAndSnapsBackUpright) {
 
 TEST_F(MenuRowsTest, PlateRowIsAButtonOnlyWithAnAction) {
     int clicks = 0;
-    MenuPlateRow still(Appearance::shared(), QStringLiteral("Claude Code"), QStringLiteral("Max"), true, {}, new QLabel(), nullptr);
+    MenuPlateRow still(Appearance::shared(), QStringLiteral("Claude Code"), QStringLiteral("Max"), true, {},
+                       new QLabel(), nullptr);
     auto* trailing = new QLabel(QStringLiteral("70%"));
-    MenuPlateRow live(Appearance::shared(), 
-        QStringLiteral("Claude Code"), QStringLiteral("Max"), true, [&clicks] { ++clicks; }, new QLabel(), trailing);
+    MenuPlateRow live(
+        Appearance::shared(), QStringLiteral("Claude Code"), QStringLiteral("Max"), true,
+        [&clicks] { ++clicks; }, new QLabel(), trailing);
     still.resize(312, still.sizeHint().height());
     live.resize(312, live.sizeHint().height());
 
@@ -197,14 +203,16 @@ TEST_F(MenuRowsTest, PlateRowSubtitleWrapsBeforeItIsCut) {
         EXPECT_EQ(shown.size(), lines) << width;
         EXPECT_EQ(shown.join(QLatin1Char(' ')) == reason, whole) << width;
     }
-    MenuPlateRow row(Appearance::shared(), QStringLiteral("Zed AI"), reason, true, [] {}, new QLabel(QStringLiteral("---")), nullptr);
+    MenuPlateRow row(
+        Appearance::shared(), QStringLiteral("Zed AI"), reason, true, [] {},
+        new QLabel(QStringLiteral("---")), nullptr);
     EXPECT_GT(row.heightForWidth(200), row.heightForWidth(600));
 }
 
 TEST_F(MenuRowsTest, HeaderKeepsItsTitleBetweenMarginsAndReadsAsAScreen) {
     int backs = 0;
-    MenuScreenHeader header(Appearance::shared(), 
-        QStringLiteral("Overview"),
+    MenuScreenHeader header(
+        Appearance::shared(), QStringLiteral("Overview"),
         QStringLiteral("A very long screen title that cannot possibly fit on the header line"),
         QStringLiteral("3 accounts"), [&backs] { ++backs; });
     header.resize(312, header.sizeHint().height());
@@ -223,17 +231,18 @@ TEST_F(MenuRowsTest, HeaderKeepsItsTitleBetweenMarginsAndReadsAsAScreen) {
 
 TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     QList<bool> flips;
-    MenuToggleRow row(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"), {QColor(255, 159, 10), QColor(194, 91, 0)},
-                      QStringLiteral("Sound"), QStringLiteral("Haptics and sounds"), false,
-                      [&flips](bool on) { flips << on; });
+    MenuToggleRow row(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"),
+                      {QColor(255, 159, 10), QColor(194, 91, 0)}, QStringLiteral("Sound"),
+                      QStringLiteral("Haptics and sounds"), false, [&flips](bool on) { flips << on; });
     SwitchToggleStyle* sw = row.findChild<SwitchToggleStyle*>(QStringLiteral("switch"));
     EXPECT_EQ(row.accessibleDescription(), QStringLiteral("Off"));
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_EQ(flips, QList<bool>{true});
     EXPECT_TRUE(row.isOn());
     // Hidden: no slide, the knob is drawn at its end at once.
-    MenuToggleRow on(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"), {QColor(255, 159, 10), QColor(194, 91, 0)},
-                     QStringLiteral("Sound"), QStringLiteral("Haptics and sounds"), true, [](bool) {});
+    MenuToggleRow on(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"),
+                     {QColor(255, 159, 10), QColor(194, 91, 0)}, QStringLiteral("Sound"),
+                     QStringLiteral("Haptics and sounds"), true, [](bool) {});
     EXPECT_EQ(sw->grab().toImage(), on.findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->grab().toImage());
     EXPECT_EQ(row.accessibleDescription(), QStringLiteral("On"));
     QTest::mouseClick(sw, Qt::LeftButton);

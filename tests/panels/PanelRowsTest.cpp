@@ -36,8 +36,8 @@ class PanelRows : public ::testing::Test {
 TEST_F(PanelRows, AClickOnTheSelectedLanguageStillWrites) {
     AppLanguage stored = AppLanguage::korean;
     QList<AppLanguage> writes;
-    LanguageSegmentedPicker picker(Appearance::shared(), 
-        [&] { return stored; },
+    LanguageSegmentedPicker picker(
+        Appearance::shared(), [&] { return stored; },
         [&](AppLanguage l) {
             writes.append(l);
             stored = l;
@@ -56,8 +56,8 @@ TEST_F(PanelRows, AClickOnTheSelectedLanguageStillWrites) {
 
 TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
     AppLanguage stored = AppLanguage::system;
-    LanguageSegmentedPicker picker(Appearance::shared(), 
-        [&] { return stored; }, [&](AppLanguage l) { stored = l; });
+    LanguageSegmentedPicker picker(
+        Appearance::shared(), [&] { return stored; }, [&](AppLanguage l) { stored = l; });
     EXPECT_EQ(test::languageSegment(picker, AppLanguage::system)->accessibleName(), QStringLiteral("Follow System"));
     test::speak(ResolvedLanguage::korean);
     picker.refresh();
@@ -70,7 +70,8 @@ TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
 // never by the Korean names they are stored under.
 TEST_F(PanelRows, CoatSwatchesAreNamedInTheInterfacesLanguage) {
     PixelCatBreed stored = PixelCatBreed::orangeTabby;
-    CatBreedSwatchPicker picker(Appearance::shared(), [&] { return stored; }, [&](PixelCatBreed b) { stored = b; });
+    CatBreedSwatchPicker picker(
+        Appearance::shared(), [&] { return stored; }, [&](PixelCatBreed b) { stored = b; });
     const struct {
         ResolvedLanguage language;
         QStringList names;
@@ -90,7 +91,8 @@ TEST_F(PanelRows, CoatSwatchesAreNamedInTheInterfacesLanguage) {
 }
 
 TEST_F(PanelRows, AccountRowIsOneAccessibleElementAndDimsWhenUnreadable) {
-    AccountRow row(Appearance::shared(), {.label = QStringLiteral("d***@example.com"),
+    AccountRow row(Appearance::shared(),
+                   {.label = QStringLiteral("d***@example.com"),
                     .sourceBadge = QStringLiteral("CLI"),
                     .sourceSymbol = QStringLiteral("terminal"),
                     .isDisplayed = true,
@@ -194,8 +196,8 @@ TEST_F(PanelRows, GrabsOfRowsInBothLooks) {
                 }
             }
             AppLanguage stored = AppLanguage::korean;
-            LanguageSegmentedPicker picker(Appearance::shared(), 
-                [&] { return stored; }, [&](AppLanguage l) { stored = l; });
+            LanguageSegmentedPicker picker(
+                Appearance::shared(), [&] { return stored; }, [&](AppLanguage l) { stored = l; });
             picker.resize(300, picker.sizeHint().height());
             column.append(test::renderWidget(picker));
             rows.append(

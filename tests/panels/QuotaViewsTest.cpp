@@ -304,7 +304,8 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
         EXPECT_EQ(d.tier, r.tier);
         EXPECT_DOUBLE_EQ(d.barPercentage, r.bar);
     }
-    ModelQuotaCompactRow row(Appearance::shared(), ModelQuotaItem(QStringLiteral("Sonnet"), 40, QStringLiteral("Daily")));
+    ModelQuotaCompactRow row(Appearance::shared(),
+                             ModelQuotaItem(QStringLiteral("Sonnet"), 40, QStringLiteral("Daily")));
     EXPECT_EQ(row.accessibleName(), pick("Sonnet Daily 잔여 40 퍼센트", "Sonnet Daily, 40 percent left"));
     for (bool over : {true, false}) {
         test::hover(row, over);
@@ -313,20 +314,22 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
 }
 
 TEST_P(QuotaViews, ActionButtonLooks) {
-    const GlassActionButton::Look prominent = GlassActionButton::lookFor(true, 1, Appearance::shared().scheme());
+    const GlassActionButton::Look prominent =
+        GlassActionButton::lookFor(true, 1, Appearance::shared().scheme());
     EXPECT_EQ(prominent.foreground, QColor(Qt::white));
     EXPECT_EQ(prominent.fillTop, accentColor(Appearance::shared().scheme()));
     EXPECT_NEAR(prominent.fillBottom.alphaF(), 0.82, 0.01);
     const GlassActionButton::Look rest = GlassActionButton::lookFor(false, 0, Appearance::shared().scheme());
     EXPECT_EQ(rest.foreground, LabelColor::primary(Appearance::shared().scheme()));
     EXPECT_EQ(rest.hoverWash.alpha(), 0);
-    const GlassActionButton::Look hovered = GlassActionButton::lookFor(false, 1, Appearance::shared().scheme());
+    const GlassActionButton::Look hovered =
+        GlassActionButton::lookFor(false, 1, Appearance::shared().scheme());
     EXPECT_EQ(hovered.foreground.rgb(), accentColor(Appearance::shared().scheme()).rgb());
     EXPECT_EQ(hovered.hoverWash, Surface::hoverWash(Appearance::shared().scheme()));
 
     int runs = 0;
-    GlassActionButton button(Appearance::shared(), QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), true,
-                             [&] { ++runs; });
+    GlassActionButton button(Appearance::shared(), QStringLiteral("Refresh"),
+                             QStringLiteral("arrow.clockwise"), true, [&] { ++runs; });
     button.click();
     button.setEnabled(false);
     button.click();

@@ -159,7 +159,8 @@ TEST_P(Words, NamesAreCutOnlyWhenTheirLineIsFull) {
     ring->setFixedSize(35, 35);
     auto* value = new QWidget;
     value->setFixedSize(40, 17);
-    MenuPlateRow row(Appearance::shared(), QStringLiteral("Codex"), subtitle, true, [] {}, ring, value);
+    MenuPlateRow row(
+        Appearance::shared(), QStringLiteral("Codex"), subtitle, true, [] {}, ring, value);
     row.resize(312, row.heightForWidth(312));
     EXPECT_EQ(row.shownSubtitle(), QStringList{subtitle});
 }

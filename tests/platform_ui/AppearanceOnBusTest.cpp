@@ -34,7 +34,8 @@ TEST(AppearanceOnAPrivateBus, FollowsEveryChangeThePortalAnnounces) {
     test::LogCapture warnings("com.meterix.dbus");
     Appearance appearance(bus.connect(QStringLiteral("app")));
     // Started dark: both settings are read at start.
-    ASSERT_TRUE(test::waitUntil([&] { return portal.readCount() == 2 && appearance.scheme() == Appearance::Scheme::dark; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return portal.readCount() == 2 && appearance.scheme() == Appearance::Scheme::dark; }));
     EXPECT_FALSE(appearance.reduceMotion());
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join(u'\n').toStdString();
 
@@ -54,12 +55,11 @@ TEST(AppearanceOnAPrivateBus, FollowsEveryChangeThePortalAnnounces) {
     QSignalSpy changed(&appearance, &Appearance::changed);
     for (const Row& row : rows) {
         portal.change(row.nameSpace, row.key, row.value);
-        EXPECT_TRUE(test::waitUntil(
-            [&] {
-                return (appearance.scheme() == Appearance::Scheme::dark) == row.dark &&
-                       appearance.reduceMotion() == row.reduceMotion;
-            }))
-            << row.key.toStdString() << " = " << row.value.toString().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return (appearance.scheme() == Appearance::Scheme::dark) == row.dark &&
+                   appearance.reduceMotion() == row.reduceMotion;
+        })) << row.key.toStdString()
+            << " = " << row.value.toString().toStdString();
     }
     EXPECT_EQ(changed.count(), int(std::size(rows)));
     // Settings of other namespaces and values of the wrong type change nothing.
