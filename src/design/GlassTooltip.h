@@ -23,7 +23,7 @@ public:
     static constexpr int pointerOffset = 16; // below and right of the pointer's tip
 
     // Shows text (lines split at line breaks) for owner near the pointer at
-    // globalPos, in owner's look; an empty text hides the tip.
+    // globalPos, in the scheme appearance tells of; an empty text hides the tip.
     static void showText(const Appearance& appearance, const QPoint& globalPos, const QString& text,
                          QWidget* owner);
     static void hideText();

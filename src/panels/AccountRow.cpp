@@ -180,8 +180,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     const QString label = shownLabel();
     const double labelW = lfm.horizontalAdvance(label);
     p.setFont(labelFont());
-    p.setPen(model_.labelIsPrimary() ? LabelColor::primary(appearance_.scheme())
-                                     : LabelColor::secondary(appearance_.scheme()));
+    p.setPen((model_.labelIsPrimary() ? LabelColor::primary : LabelColor::secondary)(appearance_.scheme()));
     const QRectF labelRect(left, y, labelW + 1, lfm.height());
     drawTextLine(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
 
