@@ -101,7 +101,7 @@ void BM_FilterPathRulesOnly(benchmark::State& state) {
             events.append(e);
     for (auto _ : state) {
         for (const Event& e : events)
-            benchmark::DoNotOptimize(engine.shouldDispatchBurst(e.provider, e.path).result());
+            benchmark::DoNotOptimize(engine.shouldDispatchBurst(e.provider, e.path).dispatch);
     }
     state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations() * events.size()),
                                                     benchmark::Counter::kIsRate);

@@ -121,6 +121,7 @@ void tick(benchmark::State& state, CatAction action) {
     gScene->engine->setApplicationVisible(false); // the benchmark ticks the cat
     gScene->engine->setAction(action);
     CatAnimationClock& clock = *cat->findChild<CatAnimationClock*>();
+    const qint64 stepMs = clock.findChild<QTimer*>()->interval();
     qint64& now = gScene->now;
     const qint64 tickMs = std::lround(PixelCatEngine::frameInterval * 1000);
     QApplication::processEvents();
@@ -131,8 +132,7 @@ void tick(benchmark::State& state, CatAction action) {
         cat->findChild<PixelCatLoops*>()->frameTick();
         QApplication::processEvents(); // the turn of the loop that sends the pixels
         // The glide's steps until the next tick.
-        for (now = tickAt + clock.interval().count(); now < tickAt + tickMs && clock.isRunning();
-             now += clock.interval().count()) {
+        for (now = tickAt + stepMs; now < tickAt + tickMs && clock.isRunning(); now += stepMs) {
             clock.step();
             QApplication::processEvents();
         }

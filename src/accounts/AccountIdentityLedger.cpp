@@ -1,5 +1,6 @@
 #include "accounts/AccountIdentityLedger.h"
 
+#include "core/HostEnvironment.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/MeterixLog.h"
@@ -31,15 +32,15 @@ std::optional<AccountIdentityLedger::Record> AccountIdentityLedger::Record::from
 
 // MARK: Ledger
 
-QString AccountIdentityLedger::defaultFilePath() {
-    const QString folder = meterixDataFolder();
+QString AccountIdentityLedger::defaultFilePath(const QString& dataHome) {
+    const QString folder = meterixDataFolder(dataHome);
     makePrivateFolder(folder); // a failure shows at the first write
     return joinPath(folder, QStringLiteral("account-identity.json"));
 }
 
-AccountIdentityLedger::AccountIdentityLedger(std::optional<QString> filePath, const Clock& clock,
+AccountIdentityLedger::AccountIdentityLedger(const QString& filePath, const Clock& clock,
                                              const StoreFileSystem& files)
-    : file_(filePath ? *filePath : defaultFilePath(), files), clock_(clock) {
+    : file_(filePath, files), clock_(clock) {
     load();
 }
 
@@ -48,7 +49,8 @@ AccountIdentityLedger::~AccountIdentityLedger() { shutdown(); }
 AccountIdentityLedger& AccountIdentityLedger::shared() {
     // Never destroyed: its worker must not run during static destruction; the
     // shutdown sequence calls shutdown().
-    static auto* ledger = new AccountIdentityLedger(std::nullopt, Clock::system());
+    static auto* ledger =
+        new AccountIdentityLedger(defaultFilePath(HostEnvironment::current().dataHome), Clock::system());
     return *ledger;
 }
 

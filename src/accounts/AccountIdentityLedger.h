@@ -36,17 +36,20 @@ public:
         bool operator==(const Record&) const = default;
     };
 
-    // The file defaults to account-identity.json in our data folder. The clock
-    // only names a file that did not decode when it is moved aside.
-    AccountIdentityLedger(std::optional<QString> filePath, const Clock& clock,
+    // The app's file is defaultFilePath's. The clock only names a file that did
+    // not decode when it is moved aside.
+    AccountIdentityLedger(const QString& filePath, const Clock& clock,
                           const StoreFileSystem& files = StoreFileSystem::posix());
     ~AccountIdentityLedger();
     AccountIdentityLedger(const AccountIdentityLedger&) = delete;
     AccountIdentityLedger& operator=(const AccountIdentityLedger&) = delete;
 
-    // The ledger on the default file, created on first use.
+    // The ledger on the default file of the running process's data home,
+    // created on first use.
     static AccountIdentityLedger& shared();
-    static QString defaultFilePath();
+    // account-identity.json in our folder of the data home, the folder made
+    // owner-only on the way.
+    static QString defaultFilePath(const QString& dataHome);
 
 
     // Records accountID as the account of this profile and returns from when on

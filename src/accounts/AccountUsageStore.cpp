@@ -6,9 +6,9 @@
 
 namespace meterix {
 
-AccountUsageStore::AccountUsageStore(std::optional<QString> path, const Clock& clock,
-                                     std::chrono::milliseconds writeDelay, const StoreFileSystem& files)
-    : file_(path.value_or(defaultFilePath()), files), clock_(clock), writeDelay_(writeDelay) {
+AccountUsageStore::AccountUsageStore(const QString& path, const Clock& clock, std::chrono::milliseconds writeDelay,
+                                     const StoreFileSystem& files)
+    : file_(path, files), clock_(clock), writeDelay_(writeDelay) {
     const auto loaded = file_.load();
     if (!loaded) return;
     auto cache = decode(*loaded);
@@ -61,8 +61,8 @@ std::chrono::milliseconds AccountUsageStore::writeDelayFrom(QByteArrayView text)
     return std::chrono::milliseconds(ms);
 }
 
-QString AccountUsageStore::defaultFilePath() {
-    const QString folder = meterixDataFolder();
+QString AccountUsageStore::defaultFilePath(const QString& dataHome) {
+    const QString folder = meterixDataFolder(dataHome);
     makePrivateFolder(folder); // a failure shows at the first write
     return joinPath(folder, QStringLiteral("account-usage.json"));
 }

@@ -31,10 +31,10 @@ namespace meterix {
 // so two instances never lose each other's readings.
 class AccountUsageStore {
   public:
-    // path: the JSON file; nothing means account-usage.json in our data folder.
+    // path: the JSON file (the app's is defaultFilePath's).
     static constexpr std::chrono::milliseconds defaultWriteDelay{2000};
 
-    AccountUsageStore(std::optional<QString> path, const Clock& clock,
+    AccountUsageStore(const QString& path, const Clock& clock,
                       std::chrono::milliseconds writeDelay = defaultWriteDelay,
                       const StoreFileSystem& files = StoreFileSystem::posix());
     ~AccountUsageStore();
@@ -58,7 +58,9 @@ class AccountUsageStore {
     // is on disk (quitting, tests).
     void flush();
 
-    static QString defaultFilePath();
+    // account-usage.json in our folder of the data home, the folder made
+    // owner-only on the way.
+    static QString defaultFilePath(const QString& dataHome);
     static QString accountKey(AIProviderType provider, const QString& accountID);
 
   private:

@@ -8,6 +8,8 @@
 #include "companion/PixelCatView.h"
 #include "core/Clock.h"
 #include "core/CurlTransport.h"
+#include "core/EnvironmentLookup.h"
+#include "core/HostEnvironment.h"
 #include "core/Localization.h"
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
@@ -136,7 +138,9 @@ void AppComposition::startServices() {
     // desktop never sees a light first frame.
     services_.appearance = &Appearance::shared();
     services_.sounds = &SoundEffectsEngine::shared();
-    services_.sounds->setSink(std::make_shared<SystemSoundSink>(SystemSound::shared()));
+    // Never destroyed: a sound may still be finishing while the process exits.
+    auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
+    services_.sounds->setSink(std::make_shared<SystemSoundSink>(*sound));
     // Both windows are placed on the application's screens as they are now.
     // Never destroyed, as the windows placed by it.
     screens_ = new ScreenPlacementEngine(&ScreenPlacementEngine::systemScreens);
@@ -146,7 +150,8 @@ void AppComposition::startServices() {
     // Lives for the whole process. METERIX_STORE_WRITE_DELAY_MS sets how long
     // it gathers readings before it writes them (the end-to-end tests set an
     // hour, so that what is on disk after a quit was written by the quit).
-    services_.store = new AccountUsageStore(std::nullopt, Clock::system(),
+    services_.store = new AccountUsageStore(AccountUsageStore::defaultFilePath(HostEnvironment::current().dataHome),
+                                            Clock::system(),
                                             AccountUsageStore::writeDelayFrom(qgetenv("METERIX_STORE_WRITE_DELAY_MS")));
 }
 
@@ -188,7 +193,7 @@ void AppComposition::composeFloatingBar() {
     bar_->setGlobalMouseMonitor(XInputMouseMonitor::create());
     QObject::connect(selection, &BarSelection::changed, bar_, &FloatingPanelController::cardStateChanged);
     composeBarPanel();
-    delegate_ = std::make_unique<AppDelegate>(*bar_, appSettings());
+    delegate_ = std::make_unique<AppDelegate>(*bar_, AppSettings::shared());
 }
 
 // The cat on the bar: its tap follow-ups run on their own timers, its carry
@@ -261,15 +266,15 @@ void AppComposition::composeStatusPanel() {
     auto* panelTimers = new QtTimerSource(&app_);
     panelController_ = new MenuBarPanelController(*screens_, *panelTimers, Clock::system());
     navigator_ = new MenuBarNavigator(); // never destroyed, as the panel's screens it drives
-    MenuScreenContext screens;
+    MenuScreenContext screens{.clock = Clock::system()};
     screens.manager = services_.manager;
     screens.preferences = services_.preferences;
     screens.accounts = services_.registry;
     screens.navigator = navigator_;
-    screens.clock = &Clock::system();
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;
+    screens.home = homeFolder();
     MenuBarPanelController* controller = panelController_;
     Localization* localization = services_.localization;
     panelController_->setPanelFactory([controller, localization, screens](const QRectF& frame) {
@@ -334,7 +339,7 @@ void AppComposition::connectQuitPaths() {
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
         AccountIdentityLedger::shared().shutdown();
         store->flush();
-        appSettings()->sync();
+        AppSettings::shared()->sync();
         return fetchesEnded && !registry->hasResolverRunning();
     };
     std::unique_ptr<AppInstanceChannel>& instance = instance_;

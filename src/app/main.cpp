@@ -4,6 +4,7 @@
 // real objects and wires the layers together. The app is a tray utility: no
 // main window, and closing a window never quits it.
 #include "app/AppComposition.h"
+#include "core/EnvironmentLookup.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppInstanceChannel.h"
 #include "shell/CommandLine.h"
@@ -44,6 +45,13 @@ void preferPlainImageRequests() {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+// Windows can only be placed on X11 (AppDelegate::platformOverride).
+void preferX11UnderWayland() {
+    if (const auto platform = AppDelegate::platformOverride(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                                                            qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", *platform);
+}
+
 bool hasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -71,7 +79,7 @@ void nameApplication(QApplication& app) {
 // there is no tray: it opens or closes the running one's panel and ends.
 // Returns the exit code when this process is not the one to run.
 std::optional<int> claimInstance(std::unique_ptr<AppInstanceChannel>& instance) {
-    instance = AppInstanceChannel::claim(AppInstanceChannel::runtimeFolder());
+    instance = AppInstanceChannel::claim(AppInstanceChannel::runtimeFolder(processEnvironment()));
     switch (instance->role()) {
     case AppInstanceChannel::Role::secondary:
         return 0;
@@ -101,7 +109,7 @@ int main(int argc, char** argv) {
                      "meterix: no display to show the bar on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 2;
     }
-    AppDelegate::preferX11UnderWayland();
+    preferX11UnderWayland();
     preferPlainImageRequests();
     QApplication app(argc, argv);
     nameApplication(app);

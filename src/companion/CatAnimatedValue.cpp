@@ -10,7 +10,7 @@ namespace meterix {
 // MARK: - Clock
 
 CatAnimationClock::CatAnimationClock(std::chrono::milliseconds interval, CatMotion motion, QObject* parent)
-    : QObject(parent), motion_(std::move(motion)) {
+    : QObject(parent), timer_(this), motion_(std::move(motion)) {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(interval);
     connect(&timer_, &QTimer::timeout, this, &CatAnimationClock::step);

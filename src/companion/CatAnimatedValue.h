@@ -39,7 +39,6 @@ class CatAnimationClock : public QObject {
     explicit CatAnimationClock(std::chrono::milliseconds interval, CatMotion motion = {}, QObject* parent = nullptr);
     ~CatAnimationClock() override;
 
-    std::chrono::milliseconds interval() const { return std::chrono::milliseconds(timer_.interval()); }
     bool isRunning() const { return timer_.isActive(); }
     // Within a step: the values' changes that arrive now belong to it.
     bool isStepping() const { return stepping_; }

@@ -194,13 +194,4 @@ const PixelCatFrame& PixelCatSprites::frame(CatSprite sprite) {
     return index < frames.size() ? frames[index] : frames[0];
 }
 
-const char* PixelCatSprites::name(CatSprite sprite) {
-    static constexpr std::array<const char*, 16> names{
-        "walk1", "walk2",  "idle1",  "idle2",   "sit1",  "sit2",    "wash1",   "wash2",
-        "loaf",  "sleep1", "sleep2", "stretch", "happy", "dangle1", "dangle2", "dangle3",
-    };
-    const auto index = size_t(sprite);
-    return index < names.size() ? names[index] : "walk1";
-}
-
 } // namespace meterix

@@ -32,7 +32,6 @@ enum class CatSprite {
 struct PixelCatSprites {
     static const PixelCatFrame& frame(CatSprite sprite);
     static const QList<CatSprite>& all();
-    static const char* name(CatSprite sprite);
 
     // Whether the frame, as drawn, has the head at its left.
     static bool headsLeft(CatSprite sprite) { return sprite != CatSprite::stretch; }

@@ -9,9 +9,13 @@ std::optional<QString> HostEnvironment::variable(const QString& name) const {
     return variables.value(name);
 }
 
+HostEnvironment HostEnvironment::of(const QString& home, const QProcessEnvironment& variables) {
+    return HostEnvironment{home, meterix::configHome(home, variables.value(QStringLiteral("XDG_CONFIG_HOME"))),
+                           meterix::dataHome(home, variables.value(QStringLiteral("XDG_DATA_HOME"))), variables};
+}
+
 HostEnvironment HostEnvironment::current() {
-    return HostEnvironment{meterix::homeFolder(), meterix::configHome(), meterix::dataHome(),
-                           QProcessEnvironment::systemEnvironment()};
+    return of(meterix::homeFolder(), QProcessEnvironment::systemEnvironment());
 }
 
 } // namespace meterix

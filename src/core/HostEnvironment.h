@@ -22,7 +22,9 @@ struct HostEnvironment {
     // The variable's value when it is set (possibly empty), else nothing.
     std::optional<QString> variable(const QString& name) const;
 
-    // The running process: homeFolder(), configHome(), dataHome() and its environment.
+    // A home and its variables, the XDG folders taken from them.
+    static HostEnvironment of(const QString& home, const QProcessEnvironment& variables);
+    // The running process: homeFolder() and its environment.
     static HostEnvironment current();
 };
 

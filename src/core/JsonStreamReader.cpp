@@ -692,7 +692,10 @@ int64_t stringKeepBytes(const JsonStreamReader::Options& options) {
     return keep;
 }
 
-std::optional<QJsonObject> readChunks(const Source& source, const JsonStreamReader::Options& options) {
+} // namespace
+
+// Every document, whole or from a file, is read through here.
+std::optional<QJsonObject> JsonStreamReader::read(const Source& source, const Options& options) {
     // Iterative: the parser's own depth lives on the heap, not the call stack.
     // Numbers as their text: see numberValue.
     constexpr unsigned strict = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
@@ -707,21 +710,15 @@ std::optional<QJsonObject> readChunks(const Source& source, const JsonStreamRead
     return keeper.result();
 }
 
-} // namespace
-
-std::optional<QJsonObject> JsonStreamReader::read(const Source& source, const Options& options) {
-    return readChunks(source, options);
-}
-
 std::optional<QJsonObject> JsonStreamReader::read(QByteArrayView document, const Options& options) {
     qsizetype offset = 0;
-    return readChunks(
-        [&](char* into, int64_t maxBytes) -> int64_t {
+    return read(
+        Source([&](char* into, int64_t maxBytes) -> int64_t {
             const qsizetype n = std::min<qsizetype>(qsizetype(maxBytes), document.size() - offset);
             if (n > 0) std::memcpy(into, document.data() + offset, size_t(n));
             offset += n;
             return n;
-        },
+        }),
         options);
 }
 
@@ -731,7 +728,7 @@ JsonStreamReader::FileReading JsonStreamReader::readFile(const QString& path, co
     FileReading reading;
     reading.file = file->info();
     reading.object =
-        readChunks([&](char* into, int64_t maxBytes) { return file->read(into, maxBytes); }, options);
+        read(Source([&](char* into, int64_t maxBytes) { return file->read(into, maxBytes); }), options);
     return reading;
 }
 

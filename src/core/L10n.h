@@ -50,9 +50,6 @@ class L10n {
         return l;
     }
 
-    Case kind() const {
-        return kind_;
-    }
     // Both texts; nothing is cached.
     L10nPair pair() const;
     // The text in the resolved language.

@@ -69,7 +69,7 @@ Localization::Localization(std::shared_ptr<QSettings> settings,
 }
 
 Localization& Localization::shared() {
-    static Localization* instance = new Localization(appSettings()); // lives for the whole process
+    static Localization* instance = new Localization(AppSettings::shared()); // lives for the whole process
     return *instance;
 }
 

@@ -19,7 +19,7 @@ MeterixPreferences::MeterixPreferences(std::shared_ptr<QSettings> settings, QObj
 
 MeterixPreferences& MeterixPreferences::shared() {
     static MeterixPreferences* instance =
-        new MeterixPreferences(appSettings()); // lives for the whole process
+        new MeterixPreferences(AppSettings::shared()); // lives for the whole process
     return *instance;
 }
 

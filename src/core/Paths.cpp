@@ -50,21 +50,15 @@ QString xdgFolder(const QString& value, const QString& home, const QString& fall
 }
 } // namespace
 
-QString configHome() {
-    return configHome(homeFolder(), qEnvironmentVariable("XDG_CONFIG_HOME"));
-}
-
 QString configHome(const QString& home, const QString& xdgConfigHome) {
     return xdgFolder(xdgConfigHome, home, QStringLiteral(".config"));
 }
 
-QString dataHome() {
-    return xdgFolder(qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(), QStringLiteral(".local/share"));
+QString dataHome(const QString& home, const QString& xdgDataHome) {
+    return xdgFolder(xdgDataHome, home, QStringLiteral(".local/share"));
 }
 
-QString meterixDataFolder() {
-    return joinPath(dataHome(), QStringLiteral("Meterix"));
-}
+QString meterixDataFolder(const QString& dataHome) { return joinPath(dataHome, QStringLiteral("Meterix")); }
 
 bool makePrivateFolder(const QString& folder) {
     const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());

@@ -15,17 +15,16 @@ QString lastPathComponent(const QString& path);
 // at a temporary folder.
 QString homeFolder();
 
-// $XDG_CONFIG_HOME (absolute) or ~/.config: where other desktop apps keep
-// what macOS keeps under Application Support.
-QString configHome();
-// The same for a given home and value of $XDG_CONFIG_HOME (empty when unset).
+// $XDG_CONFIG_HOME (absolute) or ~/.config, for a home and the variable's value
+// (empty when unset): where other desktop apps keep what macOS keeps under
+// Application Support.
 QString configHome(const QString& home, const QString& xdgConfigHome);
 
-// $XDG_DATA_HOME (absolute) or ~/.local/share.
-QString dataHome();
+// $XDG_DATA_HOME (absolute) or ~/.local/share, the same way.
+QString dataHome(const QString& home, const QString& xdgDataHome);
 
 // Our own folder for the JSON stores: <data home>/Meterix.
-QString meterixDataFolder();
+QString meterixDataFolder(const QString& dataHome);
 
 // Makes a folder of our own that only its owner may enter: missing folders on
 // the way are made 0700, and the folder itself, when it exists with wider bits

@@ -1,12 +1,17 @@
 #include "core/Settings.h"
 
+#include "core/HostEnvironment.h"
 #include "core/Paths.h"
 
 namespace meterix {
 
-std::shared_ptr<QSettings> appSettings() {
-    static const std::shared_ptr<QSettings> settings = std::make_shared<QSettings>(
-        joinPath(configHome(), QStringLiteral("Meterix/Meterix.conf")), QSettings::IniFormat);
+QString AppSettings::path(const QString& configHome) {
+    return joinPath(configHome, QStringLiteral("Meterix/Meterix.conf"));
+}
+
+std::shared_ptr<QSettings> AppSettings::shared() {
+    static const std::shared_ptr<QSettings> settings =
+        std::make_shared<QSettings>(path(HostEnvironment::current().configHome), QSettings::IniFormat);
     return settings;
 }
 

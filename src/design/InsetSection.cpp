@@ -36,7 +36,7 @@ private:
 InsetSection::InsetSection(const Appearance& appearance, std::optional<QString> title,
                            std::optional<QString> footnote, bool flushRows, const QList<QWidget*>& content,
                            QWidget* parent)
-    : QWidget(parent), plate_(new SectionPlate(appearance, this)) {
+    : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,13 +53,15 @@ InsetSection::InsetSection(const Appearance& appearance, std::optional<QString> 
         column->addLayout(row);
     }
 
-    auto* rows = new QVBoxLayout(plate_);
+    auto* plate = new SectionPlate(appearance, this);
+    plate->setObjectName(QStringLiteral("plate"));
+    auto* rows = new QVBoxLayout(plate);
     if (flushRows) rows->setContentsMargins(0, int(flushMarginV), 0, int(flushMarginV));
     else rows->setContentsMargins(int(plateMarginH), int(plateMarginV), int(plateMarginH), int(plateMarginV));
     rows->setSpacing(flushRows ? 0 : int(rowSpacing));
     for (QWidget* w : content) rows->addWidget(w);
-    plate_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    column->addWidget(plate_);
+    plate->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(plate);
 
     if (footnote) {
         footnote_ = new TextView(

@@ -31,10 +31,7 @@ public:
     static constexpr double plateMarginV = 9;
     static constexpr double flushMarginV = 4;
 
-    QWidget* plate() const { return plate_; }
-
 private:
-    QWidget* plate_;
     TextView* title_ = nullptr;
     TextView* footnote_ = nullptr;
 };

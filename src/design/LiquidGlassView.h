@@ -20,7 +20,6 @@ public:
 
     void setStyle(const LiquidGlassStyle& style);
     void setHovered(bool hovered);
-    bool isHovered() const { return style_.isHovered; }
     // The glass's own rectangle inside the bleed.
     QRectF glassRect() const;
 

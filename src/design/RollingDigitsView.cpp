@@ -41,11 +41,6 @@ RollingDigitsView::RollingDigitsView(qint64 value, QString suffix, QFont font, Q
     connect(&roll_, &SpringAnimator::valueChanged, this, [this] { update(); });
 }
 
-RollingDigitsView::Layout RollingDigitsView::layout(qint64 value, const QString& suffix, const QFont& font,
-                                                    const QFont& suffixFont) {
-    return layout(std::optional<qint64>(value), suffix, font, suffixFont);
-}
-
 RollingDigitsView::Layout RollingDigitsView::layout(std::optional<qint64> figure, const QString& suffix,
                                                     const QFont& font, const QFont& suffixFont) {
     const QFontMetricsF number(font);

@@ -34,7 +34,6 @@ public:
         double height;
         double baseline;    // shared by number and suffix
     };
-    static Layout layout(qint64 value, const QString& suffix, const QFont& font, const QFont& suffixFont);
     // Without a figure the view shows noFigureText() and no suffix.
     static Layout layout(std::optional<qint64> figure, const QString& suffix, const QFont& font,
                          const QFont& suffixFont);

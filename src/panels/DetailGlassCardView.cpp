@@ -354,6 +354,7 @@ void DetailGlassCardView::buildHeader() {
             return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(appearance_.scheme());
         },
         this);
+    header->setObjectName(QStringLiteral("cardHeader"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
@@ -384,9 +385,10 @@ void DetailGlassCardView::buildHeader() {
     }
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(new TextView(
-        display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium),
-        [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, header));
+    auto* sourceLine = new TextView(display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium),
+                                    [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, header);
+    sourceLine->setObjectName(QStringLiteral("sourceLine"));
+    texts->addWidget(sourceLine);
     row->addLayout(texts, 1);
     row->addSpacing(4);
     auto* close = new CardCloseButton(appearance_, header);

@@ -102,12 +102,10 @@ class DetailGlassCardView : public LiquidGlassView {
     // figure); the same snapshot again re-derives what depends on the time.
     void setSnapshot(const UsageSnapshot& snapshot);
     void setLive(const Live& live);
-    const Display& shown() const { return display_; }
     // Follows the manager's in-use set and refreshing flag; the refresh button asks
     // it to refresh this provider.
     void observe(ProviderCommands& manager);
 
-    QuotaHeroView* hero() const { return hero_; }
     // The glass's bleed on every side (where its shadow falls).
     static int shadowBleed();
 

@@ -13,10 +13,6 @@ HoverPressableButton::HoverPressableButton(PressableStyle style, QWidget* parent
     connect(hover_, &HoverFade::changed, this, [this] { update(); });
 }
 
-bool HoverPressableButton::isHovered() const {
-    return hover_->isHovered();
-}
-
 void HoverPressableButton::setHovered(bool hovered) {
     hover_->setHovered(hovered, isVisible());
 }

@@ -12,7 +12,6 @@ class HoverPressableButton : public PressableButton {
     Q_OBJECT
 
   public:
-    bool isHovered() const;
     // Hidden, the change takes effect at once.
     void setHovered(bool hovered);
 

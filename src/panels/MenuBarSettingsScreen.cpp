@@ -21,7 +21,6 @@
 #include "panels/TextCapsuleBadge.h"
 #include "refresh/ProviderCommands.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -63,9 +62,9 @@ QWidget* indented(QWidget* child, QWidget* parent) {
 // its accounts were found in (home as "~", cut at the head), and the kinds of
 // its places. A profile folder may be named after an address: the places come
 // as masking has them.
-QWidget* connectedRow(const Appearance& appearance, Localization& localization,
-                      const ConnectedProviders::Entry& entry, QWidget* parent) {
-    const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, QDir::homePath());
+QWidget* connectedRow(const Appearance& appearance, Localization& localization, const ConnectedProviders::Entry& entry, const QString& home,
+                      QWidget* parent) {
+    const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, home);
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
@@ -254,7 +253,7 @@ void MenuBarSettingsScreen::syncSources() {
     for (QWidget* old : sources_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     for (const ConnectedProviders::Entry& e : found)
-        sources_->layout()->addWidget(connectedRow(*context_.appearance, *localization_, e, sources_));
+        sources_->layout()->addWidget(connectedRow(*context_.appearance, *localization_, e, context_.home, sources_));
     const bool scanning = context_.preferences && context_.preferences->accountScanEnabled();
     sources_->setVisible(scanning && !found.isEmpty());
     noAccounts_->setVisible(scanning && found.isEmpty());

@@ -39,12 +39,13 @@ MenuCommandRow::MenuCommandRow(Appearance& appearance, QString title, std::optio
                                QWidget* parent)
     : QAbstractButton(parent), appearance_(appearance), title_(std::move(title)), symbol_(std::move(symbol)),
       accessory_(accessoryFor(shortcut, trailingText, showsChevron)), role_(role), spin_(isBusy),
-      hover_(new HoverFade(0.12, this)) {
+      turn_(this), hover_(new HoverFade(0.12, this)) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setProperty(KeyboardFocus::radiusProperty, plateRadius);
     setAccessibleName(title_);
+    turn_.setObjectName(QStringLiteral("turn"));
     turn_.setStartValue(0.0);
     turn_.setEndValue(360.0);
     turn_.setDuration(int(BusySpinState::turnSeconds * 1000));

@@ -64,11 +64,9 @@ class MenuCommandRow : public QAbstractButton {
     QString title() const { return title_; }
     void setBusy(bool busy);
     bool isBusy() const { return spin_.isBusy(); }
-    bool isSpinning() const { return spin_.isSpinning(); }
     // The symbol's rotation in degrees now.
     double spinAngle() const;
     MenuRowRole role() const { return role_; }
-    const Accessory& accessory() const { return accessory_; }
     bool isHovered() const;
     void setHovered(bool hovered);
     // Where the title starts (the leading margin without a symbol).

@@ -22,17 +22,31 @@ class ProviderCommands;
 // objects outlive the panel). Any of them but the clock, the look and the
 // language may be missing in a test.
 struct MenuScreenContext {
+    // The clock the screens read. It has no default: a context built without
+    // one does not compile. Read as through a pointer.
+    class ClockHandle {
+    public:
+        ClockHandle(const Clock& clock) : clock_(&clock) {}
+        const Clock& operator*() const { return *clock_; }
+        const Clock* operator->() const { return clock_; }
+
+    private:
+        const Clock* clock_;
+    };
+
     ProviderCommands* manager = nullptr;
     MeterixPreferences* preferences = nullptr;
     AccountRegistry* accounts = nullptr;
     MenuBarNavigator* navigator = nullptr;
-    const Clock* clock = nullptr;
+    ClockHandle clock;
     // Ends the application (the quit command and its key).
     std::function<void()> quit;
     // The look and the language the screens follow: the composition root
     // hands the process's own.
     Appearance* appearance = nullptr;
     Localization* localization = nullptr;
+    // The user's home folder, which the places' paths are shown from ("~").
+    QString home;
     // Opens a link with the desktop's handler; false when nothing could.
     std::function<bool(const QUrl&)> openLink = defaultOpenLink;
     static bool defaultOpenLink(const QUrl& url);

@@ -246,8 +246,8 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     auto* badges = new QHBoxLayout(badgeRow_);
     badges->setContentsMargins(0, 0, 0, 0);
     badges->setSpacing(5);
-    withheldBadge_ = new TextCapsuleBadge(
-        appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
+    withheldBadge_ = new TextCapsuleBadge(appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
+    withheldBadge_->setObjectName(QStringLiteral("withheldBadge"));
     liveBadge_ = new LiveStreamBadge(appearance_, localization_, badgeRow_);
     liveBadge_->setObjectName(QStringLiteral("liveBadge"));
     badges->addWidget(withheldBadge_);
@@ -258,11 +258,12 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
         QString(), MeterixFont::rounded(12.5, QFont::Bold),
         [this] { return LabelColor::primary(appearance_.scheme()); }, false, this);
     column->addWidget(caption_);
-    resetLine_ = new SymbolLabel(
-        SymbolLabel::Look{QStringLiteral("clock.arrow.circlepath"), 9.5, SymbolWeight::semibold,
-                          MeterixFont::rounded(10.5, QFont::DemiBold),
-                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, false},
-        QString(), this);
+    resetLine_ =
+        new SymbolLabel(SymbolLabel::Look{QStringLiteral("clock.arrow.circlepath"), 9.5,
+                                          SymbolWeight::semibold, MeterixFont::rounded(10.5, QFont::DemiBold),
+                                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, false},
+                        QString(), this);
+    resetLine_->setObjectName(QStringLiteral("resetLine"));
     column->addWidget(resetLine_);
     column->addStretch(1);
     row->addLayout(column);

@@ -79,7 +79,6 @@ class QuotaHeroView : public QWidget {
                   QWidget* parent = nullptr);
     ~QuotaHeroView() override;
 
-    const Display& shown() const { return display_; }
     // Changes in place: the ring glides and the digits roll to the new figure.
     void setInputs(const Inputs& inputs);
 

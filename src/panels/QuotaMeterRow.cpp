@@ -119,6 +119,8 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     withheldText_ = new TextView(
         noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
         [this] { return withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65); }, false, this);
+    emptyText_->setObjectName(QStringLiteral("empty"));
+    withheldText_->setObjectName(QStringLiteral("withheld"));
     top->addWidget(digits_, 0, Qt::AlignBottom);
     top->addWidget(emptyText_, 0, Qt::AlignBottom);
     top->addWidget(withheldText_, 0, Qt::AlignBottom);
@@ -133,8 +135,9 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
         QString(), MeterixFont::rounded(9.5, QFont::Medium),
         [this] { return LabelColor::tertiary(appearance_.scheme()); }, true, this);
     right_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::DemiBold),
-        [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, this);
+        QString(), MeterixFont::rounded(9.5, QFont::DemiBold), [this] { return LabelColor::tertiary(appearance_.scheme()); }, false,
+        this);
+    left_->setObjectName(QStringLiteral("leftText"));
     bottom->addWidget(left_, 1, Qt::AlignTop);
     bottom->addSpacing(4);
     bottom->addWidget(right_, 0, Qt::AlignTop);

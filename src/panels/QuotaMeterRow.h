@@ -47,7 +47,6 @@ class QuotaMeterRow : public QWidget {
                   QWidget* parent = nullptr);
 
     const ModelQuotaItem& item() const { return item_; }
-    const Display& shown() const { return display_; }
     void setItem(const ModelQuotaItem& item);
     // Re-derives what depends on the time (a reset time that has come).
     void refresh();

@@ -73,9 +73,6 @@ FileEventStream::FileEventStream(DispatchQueue& queue, QStringList rootFolders, 
     : queue_(queue), roots_(normalisedRoots(rootFolders)), callback_(std::move(callback)),
       options_(std::move(options)) {}
 
-FileEventStream::FileEventStream(DispatchQueue& queue, QStringList rootFolders, Callback callback)
-    : FileEventStream(queue, std::move(rootFolders), std::move(callback), Options()) {}
-
 FileEventStream::~FileEventStream() {
     stop();
 }

@@ -46,7 +46,6 @@ class FileEventStream {
     };
 
     FileEventStream(DispatchQueue& queue, QStringList rootFolders, Callback callback, Options options);
-    FileEventStream(DispatchQueue& queue, QStringList rootFolders, Callback callback);
     ~FileEventStream();
     FileEventStream(const FileEventStream&) = delete;
     FileEventStream& operator=(const FileEventStream&) = delete;

@@ -259,10 +259,6 @@ ActivityEvaluationResult AIActivityFilterEngine::evaluateEvent(const QString& ev
     return evaluate(eventPath, provider, rule == c.rules.constEnd() ? nullptr : &*rule, tail).result();
 }
 
-ActivityEvaluationResult AIActivityFilterEngine::BurstDecision::result() const {
-    return verdict_.result();
-}
-
 AIActivityFilterEngine::Verdict AIActivityFilterEngine::evaluate(const QString& eventPath,
                                                                  AIProviderType provider,
                                                                  const CompiledRule* compiledRule,

@@ -52,8 +52,6 @@ class AIActivityFilterEngine {
       public:
         bool dispatch = false;
         QString reason() const;
-        // What the rule made of the event itself, burst aside.
-        ActivityEvaluationResult result() const;
 
       private:
         friend class AIActivityFilterEngine;

@@ -6,8 +6,6 @@
 
 #include <QPainter>
 
-#include <cstdlib>
-
 namespace meterix {
 
 AppDelegate::AppDelegate(FloatingPanelController& bar, std::shared_ptr<QSettings> settings, QObject* parent)
@@ -67,12 +65,6 @@ std::optional<QByteArray> AppDelegate::platformOverride(const QByteArray& qpaPla
     if (waylandDisplay.isEmpty() && sessionType != "wayland") return std::nullopt;
     if (x11Display.isEmpty()) return std::nullopt; // no XWayland to go to
     return QByteArray("xcb");
-}
-
-void AppDelegate::preferX11UnderWayland() {
-    if (const auto platform = platformOverride(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
-                                               qgetenv("XDG_SESSION_TYPE"), qgetenv("DISPLAY")))
-        ::setenv("QT_QPA_PLATFORM", platform->constData(), 1);
 }
 
 } // namespace meterix

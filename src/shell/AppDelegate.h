@@ -47,12 +47,9 @@ public:
 
     // Windows can only be placed on X11: under a Wayland session that offers
     // XWayland the app asks for it, unless the user chose a platform. Returns
-    // the platform to ask for.
+    // the platform to ask for (main sets it before the QApplication is made).
     static std::optional<QByteArray> platformOverride(const QByteArray& qpaPlatform, const QByteArray& waylandDisplay,
                                                       const QByteArray& sessionType, const QByteArray& x11Display);
-    // Applies platformOverride() to this process's environment; call before the
-    // QApplication is made.
-    static void preferX11UnderWayland();
 
 private:
     void setupStatusItem();

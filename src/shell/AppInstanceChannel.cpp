@@ -77,8 +77,8 @@ AppInstanceChannel::~AppInstanceChannel() {
     }
 }
 
-QString AppInstanceChannel::runtimeFolder() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+QString AppInstanceChannel::runtimeFolder(const EnvironmentLookup& environment) {
+    const QString xdg = environment(QStringLiteral("XDG_RUNTIME_DIR")).value_or(QString());
     if (!xdg.isEmpty() && QDir(xdg).exists()) return xdg;
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnvironmentLookup.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QLockFile>
@@ -49,8 +51,9 @@ class AppInstanceChannel : public QObject {
     // connection (none: the kernel's word).
     static std::unique_ptr<AppInstanceChannel> claim(const QString& folder, int timeoutMs = 2000,
                                                      PeerUser peerUser = {});
-    // The user's runtime folder: $XDG_RUNTIME_DIR, else Qt's runtime location.
-    static QString runtimeFolder();
+    // The user's runtime folder: the environment's XDG_RUNTIME_DIR, else Qt's
+    // runtime location.
+    static QString runtimeFolder(const EnvironmentLookup& environment);
     // Whether folder is a directory owned by user that no one else may enter
     // or list (mode 0700 exactly).
     static bool isPrivateFolder(const QString& folder, uid_t user);

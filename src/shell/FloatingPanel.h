@@ -21,7 +21,6 @@ public:
 
     static Qt::WindowFlags panelFlags();
 
-    QWidget* content() const { return content_; }
 
     // The parts of the window that are drawn on. Without a compositor the
     // window is cut to them, since translucent pixels would show black. When

@@ -1,5 +1,6 @@
 #include "accounts/AccountIdentityLedger.h"
 
+#include "accounts/AccountUsageStore.h"
 #include "core/Paths.h"
 #include "support/FailingStoreFiles.h"
 #include "support/FakeClock.h"
@@ -264,14 +265,16 @@ TEST_F(AccountIdentityLedgerTest, QuestionsFromManyThreadsAreSerialised) {
               ledger.record(kCodex, QStringLiteral("/shared"))->accountID);
 }
 
-TEST_F(AccountIdentityLedgerTest, TheDefaultFileLivesInOurDataFolder) {
-    const QString expected = joinPath(meterixDataFolder(), QStringLiteral("account-identity.json"));
-    EXPECT_EQ(AccountIdentityLedger::defaultFilePath(), expected);
-    EXPECT_TRUE(QFileInfo(meterixDataFolder()).isDir());
+TEST_F(AccountIdentityLedgerTest, TheStoresLiveInOurOwnerOnlyFolderOfTheDataHome) {
+    const QString data = home.file(QStringLiteral("data"));
+    for (const auto& [path, expected] :
+         {std::pair{AccountIdentityLedger::defaultFilePath(data), "data/Meterix/account-identity.json"},
+          std::pair{AccountUsageStore::defaultFilePath(data), "data/Meterix/account-usage.json"}})
+        EXPECT_EQ(path, home.file(QLatin1String(expected)));
     struct stat st {};
-    ASSERT_EQ(::stat(meterixDataFolder().toLocal8Bit().constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(home.file(QStringLiteral("data/Meterix"))).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u); // ids and e-mails inside: owner only
-    EXPECT_TRUE(expected.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
 }
 
 TEST_F(AccountIdentityLedgerTest, AQuestionAfterShutdownStillAnswers) {

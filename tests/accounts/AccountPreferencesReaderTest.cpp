@@ -139,12 +139,6 @@ TEST(AccountPreferencesReader, KeySuffixesAreDistinctSortedAndNeverEmpty) {
               (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
 }
 
-TEST(AccountPreferencesReader, FileLivesUnderLibraryPreferences) {
-    EXPECT_EQ(AccountPreferencesReader::preferencesFile(QStringLiteral("com.openai.chat"),
-                                                        QStringLiteral("/home/u/")),
-              QStringLiteral("/home/u/Library/Preferences/com.openai.chat.plist"));
-}
-
 namespace {
 
 // A binary list by hand: objects as given (marker and body), 4-byte offsets and

@@ -146,9 +146,3 @@ TEST_F(FixtureHome, AllToolsAccountsAreFoundMergedAndSorted) {
                                     QStringLiteral("cursor lee@example.com ") + p(".config/Cursor")}));
 }
 
-TEST(DefaultResolvers, AllFourToolFamiliesInOrder) {
-    QList<AIProviderType> providers;
-    for (const auto& r : accountResolversOf(providerDescriptors(), defaultServices())) providers.append(r->provider());
-    EXPECT_EQ(providers, (QList<AIProviderType>{AIProviderType::claudeCode, AIProviderType::openAICodex,
-                                                AIProviderType::antigravity, AIProviderType::cursor}));
-}

@@ -53,3 +53,34 @@ if(faults)
   message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment, "
                       "the home, the look or the language in):\n${faults}")
 endif()
+
+# Nor is the process environment read or changed, nor the home asked of Qt,
+# anywhere else: outside the same files, a call of Qt's or the C library's
+# environment functions, QProcessEnvironment::systemEnvironment() or
+# QDir::home() fails, but in the definitions of homeFolder(),
+# processEnvironment() and HostEnvironment::current(), which read them for the
+# composition root.
+set(environment_readers "qEnvironmentVariable[A-Za-z]*|q(get|put|unset)env|(secure_)?getenv|(un)?setenv|putenv|QProcessEnvironment::systemEnvironment|QDir::home(Path)?")
+set(environment_call "(^|[^A-Za-z0-9_])(${environment_readers})[ \t]*\\(")
+set(environment_head "\n[^\n]*[^A-Za-z0-9_](homeFolder|processEnvironment|HostEnvironment::current)\\(\\) \\{")
+set(faults "")
+foreach(source ${sources})
+  if(source IN_LIST allowed_files)
+    continue()
+  endif()
+  file(READ ${SOURCE_DIR}/src/${source} text)
+  string(PREPEND text "\n")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "${environment_head}[^\n]*}[ \t]*\n" "\n" text "${text}")
+  string(REGEX REPLACE "${environment_head}[^\n]*(\n([^}\n][^\n]*)?)*\n}" "\n" text "${text}")
+  string(REGEX MATCHALL "${environment_call}" hits "${text}")
+  if(hits)
+    string(REGEX MATCHALL "${environment_readers}" names "${hits}")
+    list(JOIN names ", " names)
+    list(APPEND faults "src/${source} reads or changes the environment: ${names}")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" faults)
+  message(FATAL_ERROR "Environment reads outside the composition root (hand the variables in):\n${faults}")
+endif()

@@ -57,24 +57,7 @@ import sizes  # noqa: E402  (shares its blanking and brace classification)
 # Members others are reworking now, or still to go, by "File.h:Class::name" (or "File.h:name"
 # for a free function). An entry that no longer offends fails the check too,
 # so that the list only ever shrinks.
-WAITING: set[str] = {
-    # Only tests read these, and they are not pieces the system defines: the
-    # sweep over every text case (kind), a section's plate and a row's trailing
-    # accessory are still to be seen through object names or what is drawn.
-    "InsetSection.h:InsetSection::plate",
-    "L10n.h:L10n::kind",
-    "MenuCommandRow.h:MenuCommandRow::accessory",
-    # Only tests read these either; each waits for its tests to observe the same
-    # another way: the cat's step length (its frames' timing), the card's derived
-    # texts and tier (its labels by name), a pressable's hover (its drawn wash), a
-    # command row's turning symbol (its animation), the probe slot being taken
-    # (a declined probe, without leaving a waiting key behind).
-    "CatAnimatedValue.h:CatAnimationClock::interval",
-    "DetailGlassCardView.h:DetailGlassCardView::shown",
-    "HoverPressableButton.h:HoverPressableButton::isHovered",
-    "MenuCommandRow.h:MenuCommandRow::isSpinning",
-    "ProbeGate.h:ProbeGate::isBusy",
-}
+WAITING: set[str] = set()
 
 # The pieces of the system's vocabulary that stay whether or not the app calls
 # them, one "File.h:Class::name" a line: the tests must call each, and a line

@@ -19,7 +19,9 @@ import re
 import sys
 
 ENTRY = re.compile(r"^METERIX_PROVIDER\((\w+),\s*(\w+)\)", re.M)
-KEY_VARIABLES = re.compile(r"\.keyVariables\s*=\s*\{([^}]*)\}")
+# The descriptor names its adapter's list, or lists the variables itself.
+KEYED = re.compile(r"\.keyVariables\s*=")
+KEY_VARIABLES = re.compile(r"(?:\.keyVariables\s*=\s*|::keyVariables\(\)\s*\{\s*return\s*)\{([^}]*)\}")
 STRING = re.compile(r'"([^"]+)"')
 
 
@@ -50,9 +52,12 @@ def missing(root):
                    for p in (root / "tests/providers").rglob("*") if p.suffix in {".cpp", ".h"}):
             found.append(f"{case}: no test under tests/providers/ includes its room (providers/{name}/)")
         descriptor = "".join(p.read_text(encoding="utf-8") for p in room.glob("*Provider.cpp"))
-        keys = [v for m in KEY_VARIABLES.findall(descriptor) for v in STRING.findall(m)]
-        if not keys:
+        if not KEYED.search(descriptor):
             continue
+        code = "".join(p.read_text(encoding="utf-8") for p in sorted(room.glob("*.cpp")))
+        keys = [v for m in KEY_VARIABLES.findall(code) for v in STRING.findall(m)]
+        if not keys:
+            found.append(f"{case}: its key variables are not named in its room")
         seeds = root / "fuzz/corpus/keyed_responses" / name
         if not seeds.is_dir() or not any(p.is_file() for p in seeds.iterdir()):
             found.append(f"{case}: no seeds in fuzz/corpus/keyed_responses/{name}/")

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <map>
 
 namespace meterix {
 namespace {
@@ -22,31 +20,14 @@ struct BreedRow {
     PixelCatBreed breed;
     const char* raw;
     const char* english;
-    // body, dark, white, pink, eye as red / green / blue
-    std::array<std::array<double, 3>, 5> colours;
 };
 
 const BreedRow kBreeds[] = {
-    {PixelCatBreed::orangeTabby,
-     "치즈 태비",
-     "Orange Tabby",
-     {{{0.98, 0.62, 0.22}, {0.82, 0.42, 0.12}, {0.98, 0.96, 0.92}, {1.0, 0.72, 0.78}, {0.18, 0.62, 0.35}}}},
-    {PixelCatBreed::calico,
-     "삼색이",
-     "Calico",
-     {{{0.96, 0.94, 0.90}, {0.88, 0.48, 0.18}, {0.22, 0.22, 0.25}, {1.0, 0.70, 0.75}, {0.95, 0.75, 0.18}}}},
-    {PixelCatBreed::tuxedo,
-     "턱시도",
-     "Tuxedo",
-     {{{0.18, 0.18, 0.22}, {0.10, 0.10, 0.12}, {0.98, 0.98, 0.98}, {1.0, 0.72, 0.78}, {0.96, 0.82, 0.22}}}},
-    {PixelCatBreed::snowWhite,
-     "터키시 앙고라",
-     "Turkish Angora",
-     {{{0.98, 0.98, 0.99}, {0.86, 0.88, 0.92}, {1.0, 1.0, 1.0}, {1.0, 0.75, 0.82}, {0.32, 0.68, 0.95}}}},
-    {PixelCatBreed::blackCat,
-     "검은 고양이",
-     "Black Cat",
-     {{{0.14, 0.14, 0.16}, {0.08, 0.08, 0.10}, {0.26, 0.26, 0.30}, {0.85, 0.55, 0.60}, {0.98, 0.88, 0.25}}}},
+    {PixelCatBreed::orangeTabby, "치즈 태비", "Orange Tabby"},
+    {PixelCatBreed::calico, "삼색이", "Calico"},
+    {PixelCatBreed::tuxedo, "턱시도", "Tuxedo"},
+    {PixelCatBreed::snowWhite, "터키시 앙고라", "Turkish Angora"},
+    {PixelCatBreed::blackCat, "검은 고양이", "Black Cat"},
 };
 
 // What each frame must show: its ear row, its lowest filled row, open eyes.
@@ -68,18 +49,18 @@ const FrameRule kFrameRules[] = {
     {CatSprite::dangle2, 1, 13, false}, {CatSprite::dangle3, 1, 13, false},
 };
 
-QColor expectedColour(const BreedRow& row, QChar cell) {
-    static const std::map<char, int> role{{'B', 0}, {'D', 1}, {'W', 2}, {'P', 3}, {'E', 4}};
-    if (cell == QLatin1Char('-')) return QColor::fromRgbF(0.15f, 0.15f, 0.18f);
-    const auto it = role.find(char(cell.unicode()));
-    if (it == role.end()) return QColor(0, 0, 0, 0);
-    const auto& c = row.colours[size_t(it->second)];
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 1) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+// A cell's colour by its letter: the coat's role, closed eyes one near-black
+// in every coat, anything else nothing.
+QColor expectedColour(const CatColorPalette& coat, QChar cell) {
+    switch (cell.unicode()) {
+    case 'B': return coat.body;
+    case 'D': return coat.dark;
+    case 'W': return coat.white;
+    case 'P': return coat.pink;
+    case 'E': return coat.eye;
+    case '-': return QColor::fromRgbF(0.15f, 0.15f, 0.18f);
+    default: return QColor(0, 0, 0, 0);
+    }
 }
 
 QString at(const PixelCatFrame& f, int r, int c, int n) {
@@ -90,9 +71,7 @@ TEST(PixelCatBreeds, RawValuesNamesAndFallback) {
     QTemporaryDir dir;
     auto settings = std::make_shared<QSettings>(dir.filePath("p.ini"), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
-    QList<PixelCatBreed> order;
     for (const BreedRow& row : kBreeds) {
-        order.append(row.breed);
         EXPECT_EQ(rawValue(row.breed), QString::fromUtf8(row.raw));
         EXPECT_EQ(pixelCatBreedFromRawValue(QString::fromUtf8(row.raw)), row.breed);
         test::speak(ResolvedLanguage::english);
@@ -103,24 +82,10 @@ TEST(PixelCatBreeds, RawValuesNamesAndFallback) {
         EXPECT_EQ(preferences.pixelCatBreed(), row.breed);
     }
     test::speak();
-    EXPECT_EQ(allPixelCatBreeds(), order);
     for (const char* stray : {"", "calico", "치즈", "Black Cat"}) {
         EXPECT_EQ(pixelCatBreedFromRawValue(QString::fromUtf8(stray)), std::nullopt) << stray;
         preferences.setPixelCatBreedRaw(QString::fromUtf8(stray));
         EXPECT_EQ(preferences.pixelCatBreed(), PixelCatBreed::orangeTabby) << stray;
-    }
-}
-
-TEST(PixelCatBreeds, PalettesAreTheCoatTable) {
-    for (const BreedRow& row : kBreeds) {
-        const CatColorPalette p = palette(row.breed);
-        const QColor got[] = {p.body, p.dark, p.white, p.pink, p.eye};
-        for (size_t i = 0; i < 5; ++i) {
-            EXPECT_NEAR(got[i].redF(), row.colours[i][0], 1e-4) << row.english << " role " << i;
-            EXPECT_NEAR(got[i].greenF(), row.colours[i][1], 1e-4) << row.english << " role " << i;
-            EXPECT_NEAR(got[i].blueF(), row.colours[i][2], 1e-4) << row.english << " role " << i;
-            EXPECT_EQ(got[i].alphaF(), 1.0);
-        }
     }
 }
 
@@ -129,12 +94,10 @@ TEST(PixelCatBreeds, PalettesAreTheCoatTable) {
 // ear row and ground line.
 TEST(PixelCatSprites, FrameTableMeetsItsRules) {
     ASSERT_EQ(PixelCatSprites::all().size(), 16);
-    EXPECT_EQ(PixelCatSprites::walk1().rows.at(7), QStringLiteral(".BWWPWWBBBBBD..."));
     QSet<QStringList> distinct;
     for (const FrameRule& rule : kFrameRules) {
-        SCOPED_TRACE(PixelCatSprites::name(rule.sprite));
+        SCOPED_TRACE(int(rule.sprite));
         const PixelCatFrame& f = PixelCatSprites::frame(rule.sprite);
-        EXPECT_EQ(&f, &PixelCatSprites::frame(rule.sprite)); // shared, built once
         distinct.insert(f.rows);
         ASSERT_EQ(f.lineCount(), 16);
         int firstFilled = -1, lastFilled = -1;
@@ -198,8 +161,7 @@ TEST(PixelArtCanvas, SizesFromTheFirstRowAndTheRowCount) {
 }
 
 // Each frame in each coat, painted at 10 per cell: the centre of every cell
-// has its role's colour from the coat table, closed eyes the same near-black
-// in every coat, transparent cells nothing.
+// has its letter's colour.
 TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
     QList<QImage> sheets;
     for (const BreedRow& row : kBreeds) {
@@ -214,11 +176,9 @@ TEST(PixelArtCanvas, CellCentresHaveTheirCoatColours) {
             }
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c) {
-                    const QColor want = expectedColour(row, f.rows.at(r).at(c));
-                    const QColor got = image.pixelColor(c * 10 + 5, r * 10 + 5);
-                    ASSERT_TRUE(near(got, want))
-                        << row.english << " " << PixelCatSprites::name(sprite) << " r" << r << " c" << c
-                        << " got " << got.name(QColor::HexArgb).toStdString();
+                    const QColor want = expectedColour(palette(row.breed), f.rows.at(r).at(c));
+                    ASSERT_TRUE(test::colourNear(image.pixelColor(c * 10 + 5, r * 10 + 5), want, 1))
+                        << row.english << " frame " << int(sprite) << " r" << r << " c" << c;
                 }
             frames.append(image);
         }

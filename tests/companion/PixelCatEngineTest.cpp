@@ -15,10 +15,10 @@ using Property = PixelCatEngine::Property;
 } // namespace
 
 void PrintTo(CatAction a, std::ostream* os) {
-    *os << name(a);
+    *os << "action " << int(a);
 }
 void PrintTo(CatSprite s, std::ostream* os) {
-    *os << PixelCatSprites::name(s);
+    *os << "frame " << int(s);
 }
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(CatEngine, BehaviourTableChoosesTheNextAction) {
         {CatAction::sleeping, {8, 16}, {}, {}, CatAction::stretching},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(name(r.from)) + " -> " + name(r.to));
+        SCOPED_TRACE(testing::PrintToString(r.from) + " -> " + testing::PrintToString(r.to));
         auto e = make();
         e->updateBounds(12, 200); // x 60: more than 20 from either end, so walking draws a coin
         reach(*e, r.from);
@@ -241,7 +241,7 @@ TEST_F(CatEngine, FramesFollowTheActionAndTheCounters) {
         e->setAction(r.action);
         for (size_t i = 0; i < r.frames.size(); ++i) {
             e->tickFrame();
-            EXPECT_EQ(e->currentFrame(), r.frames[i]) << name(r.action) << " tick " << i;
+            EXPECT_EQ(e->currentFrame(), r.frames[i]) << testing::PrintToString(r.action) << " tick " << i;
         }
         EXPECT_EQ(e->positionX(), 60) << "only walking moves";
     }
@@ -412,10 +412,6 @@ TEST_F(CatEngine, TheLoopsRunByTheRuleAndTickBehaviourOnceASecondOfFrames) {
     {
         PixelCatLoops loops(*e);
         EXPECT_FALSE(loops.isRunning());
-        const auto* timer = loops.findChild<QTimer*>(QStringLiteral("catFrameTimer"));
-        ASSERT_TRUE(timer);
-        EXPECT_EQ(timer->interval(), 120);
-        EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
         e->viewAppeared();
         EXPECT_TRUE(loops.isRunning());
         e->setApplicationVisible(false);

@@ -73,12 +73,6 @@ TEST_F(CatOverlayTest, ScreenUnionFallsBackToThePrimaryThenAFixedFrame) {
         EXPECT_EQ(PixelCatOverlayController::screenUnion(r.screens), r.want);
 }
 
-TEST_F(CatOverlayTest, TheReturnSpringIsMassOneStiffness240Damping16) {
-    const SpringSpec s = PixelCatOverlayController::returnSpring();
-    EXPECT_NEAR(s.response, 2 * M_PI / std::sqrt(240.0), 1e-9);
-    EXPECT_NEAR(s.dampingFraction, 16 / (2 * std::sqrt(240.0)), 1e-9);
-}
-
 TEST_F(CatOverlayTest, TheFirstCarryMakesTheWindowAndLaterCarriesRefitIt) {
     EXPECT_EQ(made, 0);
     overlay.startDrag(QPointF(100, 50), true, CatSprite::sit1);

@@ -110,6 +110,8 @@ class CatViewTest : public ::testing::Test {
     // The cat's ticks and the clock its moves step on, which it holds.
     static PixelCatLoops& loopsOf(PixelCatView& cat) { return *cat.findChild<PixelCatLoops*>(); }
     static CatAnimationClock& clockOf(PixelCatView& cat) { return *cat.findChild<CatAnimationClock*>(); }
+    // How long one step of the view's clock lasts, in milliseconds.
+    static qint64 stepLength(const CatAnimationClock& clock) { return clock.findChild<QTimer*>()->interval(); }
 
     // Opaque pixels within a few steps of a colour inside a rectangle (logical
     // coordinates; the image may be drawn at a higher pixel ratio): how many,
@@ -274,8 +276,7 @@ TEST_F(CatViewTest, TheHeadLeadsTheWayTheCatFaces) {
             e.tickFrame();
             e.onDragChanged(QSizeF(left ? -5 : 5, 0), QPointF()); // turns it, lifts nothing
             QCoreApplication::processEvents();
-            SCOPED_TRACE(std::string(PixelCatSprites::name(e.currentFrame())) +
-                         (left ? " facing left" : " facing right"));
+            SCOPED_TRACE(testing::Message() << "frame " << int(e.currentFrame()) << (left ? " facing left" : " facing right"));
             ASSERT_EQ(e.isFacingLeft(), left);
             const QImage image = test::renderWidget(*bar, 4.0);
             const QRectF frame = cat->catFrameRect().translated(cat->pos());
@@ -299,8 +300,7 @@ TEST_F(CatViewTest, TheHeadLeadsTheWayTheCatFaces) {
     // Carried: the overlay draws any frame the same way round.
     for (const CatSprite sprite : {CatSprite::walk1, CatSprite::sit1, CatSprite::stretch})
         for (const bool left : {false, true}) {
-            SCOPED_TRACE(std::string(PixelCatSprites::name(sprite)) +
-                         (left ? " carried left" : " carried right"));
+            SCOPED_TRACE(testing::Message() << "frame " << int(sprite) << (left ? " carried left" : " carried right"));
             overlay.startDrag(QPointF(400, 300), left, sprite);
             ASSERT_NE(overlayWindow, nullptr);
             QImage carried(overlayWindow->size() * 4, QImage::Format_ARGB32_Premultiplied);
@@ -550,15 +550,7 @@ TEST_F(CatViewTest, EachChangeRepaintsOnlyTheCatsRectanglesWhateverTheBarsWidth)
     EXPECT_EQ(areas.value(0), areas.value(1));
 }
 
-// Counts the paint events a widget receives from now on.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QObject* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using test::PaintCounter;
 
 TEST_F(CatViewTest, ACatThatStaysPutRepaintsNothingOfTheCapsuleAndAStepOnlyTheStripItsShadowCrosses) {
     auto bar = makeBar();
@@ -673,13 +665,13 @@ TEST_F(CatViewTest, EachStepOfTheCatsMovesIsDrawnOnceBeforeTheStepReturns) {
     ASSERT_FALSE(loopsOf(*cat).isRunning());
     CatAnimationClock& clock = clockOf(*cat);
     // Each step repaints and reshapes the bar's window: never at the display's rate.
-    EXPECT_GE(clock.interval(), std::chrono::milliseconds(33));
+    EXPECT_GE(stepLength(clock), 33);
 
     const auto stepUntilStill = [&](int maxSteps) {
         int drawnSteps = 0;
         for (int step = 0; step < maxSteps && clock.isRunning(); ++step) {
             const int paints = rec.paints;
-            now += clock.interval().count();
+            now += stepLength(clock);
             clock.step();
             EXPECT_LE(rec.paints, paints + 1) << "step " << step;
             if (rec.paints > paints) ++drawnSteps;
@@ -722,7 +714,7 @@ TEST_F(CatViewTest, AWalkGlidesEvenlyOnTheViewsClock) {
     e.setApplicationVisible(false); // the test ticks and steps the cat
     CatAnimationClock& clock = clockOf(*cat);
     const qint64 tickMs = std::lround(PixelCatEngine::frameInterval * 1000);
-    const qint64 stepMs = clock.interval().count();
+    const qint64 stepMs = stepLength(clock);
     PaintCounter paints(cat);
     for (const bool left : {false, true}) {
         SCOPED_TRACE(left ? "walking left" : "walking right");

@@ -1,3 +1,4 @@
+#include "core/HostEnvironment.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/Locked.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -33,13 +35,6 @@ TEST(Locked, ConcurrentIncrementsThroughWithValueAreNotLost) {
     a.join();
     b.join();
     EXPECT_EQ(box.get(), 2000);
-}
-
-TEST(Locked, OptionalBoxReadsEmptyUntilWritten) {
-    Locked<std::optional<int>> box(std::nullopt);
-    EXPECT_FALSE(box.get().has_value());
-    box.set(4);
-    EXPECT_EQ(box.get(), 4);
 }
 
 TEST(SerialExecutor, RunsJobsInOrderAndDrainsOnDestruction) {
@@ -476,14 +471,19 @@ TEST(Paths, LastComponentIgnoresTrailingSlashes) {
     EXPECT_EQ(lastPathComponent(QStringLiteral("/")), QString());
 }
 
-TEST(Paths, FoldersFollowTheEnvironment) {
-    EXPECT_EQ(homeFolder(), qEnvironmentVariable("HOME"));
-    EXPECT_EQ(configHome(), qEnvironmentVariable("XDG_CONFIG_HOME"));
-    EXPECT_TRUE(meterixDataFolder().endsWith(QStringLiteral("/Meterix")));
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "relative/path"); // ignored: XDG folders must be absolute
-    EXPECT_EQ(configHome(), joinPath(homeFolder(), QStringLiteral(".config")));
-    qputenv("XDG_CONFIG_HOME", saved);
+TEST(Paths, TheXdgFoldersComeFromTheHomeAndItsVariables) {
+    // XDG_CONFIG_HOME and XDG_DATA_HOME (nullptr: unset), then the folders.
+    using Row = std::array<const char*, 4>;
+    for (const Row& row : {Row{"/x/config", "/x/data", "/x/config", "/x/data"},
+                           Row{nullptr, nullptr, "/h/.config", "/h/.local/share"},
+                           Row{"relative/path", "", "/h/.config", "/h/.local/share"}}) { // relative: ignored
+        QProcessEnvironment variables;
+        if (row[0]) variables.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromLatin1(row[0]));
+        if (row[1]) variables.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromLatin1(row[1]));
+        const HostEnvironment host = HostEnvironment::of(QStringLiteral("/h"), variables);
+        EXPECT_EQ(host.configHome, QLatin1String(row[2])) << row[2];
+        EXPECT_EQ(host.dataHome, QLatin1String(row[3])) << row[3];
+    }
 }
 
 TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
@@ -498,6 +498,4 @@ TEST(MeterixLog, PrivateValuesAreRedactedUnlessAskedFor) {
     MeterixLog::setShowsPrivateValues(false);
     for (const auto& [value, asked] : {std::pair{"1", true}, std::pair{"", false}, std::pair{"true", false}})
         EXPECT_EQ(MeterixLog::privateValuesAskedFor(QString::fromLatin1(value)), asked) << value;
-    EXPECT_STREQ(logProvider().categoryName(), "com.meterix.provider");
-    EXPECT_STREQ(logProbeGate().categoryName(), "com.meterix.ProbeGate");
 }

@@ -22,31 +22,14 @@ struct AnyValue {
     operator double() const { return 90000.0; }
 };
 
-// Every case of the table, the ones with values filled with AnyValue.
+// Every case of the tables, the ones with values filled with AnyValue.
 QList<L10n> everyCase() {
-    const AnyValue s;
+    [[maybe_unused]] const AnyValue n, m, s, t, d;
     QList<L10n> all = {
-        L10n::weeklyOfModel(s), L10n::windowWeeks(s),
-        L10n::windowDays(s), L10n::windowHours(s), L10n::windowMinutes(s),
-        L10n::balanceOf(s), L10n::tokensPerMinute(s), L10n::requestsPerDay(s),
-        L10n::accountBalanceOf(s), L10n::keyBudgetOf(s, s), L10n::keyUsed(s),
-        L10n::connectedCount(s, s), L10n::screenSuffix(s),
-        L10n::syncedMinutesAgo(s), L10n::syncedHoursAgo(s), L10n::syncedDaysAgo(s), L10n::refreshFailed(s),
-        L10n::sessionOf(s), L10n::weeklyOf(s), L10n::quotaDetailFor(s), L10n::noDataWithReason(s),
-        L10n::resetLine(s), L10n::resetLine(10), L10n::weeklyQuotaAccessibility(s, s),
-        L10n::weeklyQuotaAwaiting(s), L10n::captionAwaiting(s, s),
-        L10n::captionRemaining(s, s, s), L10n::suggestedPace(s), L10n::modelQuotaAccessibility(s, s, s),
-        L10n::countdownDaysHours(s, s), L10n::countdownDays(s), L10n::countdownHoursMinutes(s, s),
-        L10n::countdownHours(s), L10n::countdownMinutes(s), L10n::resetAtTime(s), L10n::updatedMinutesAgo(s),
-        L10n::updatedHoursAgo(s), L10n::segmentLimitReset(s),
-        L10n::segmentRemaining(s, s), L10n::segmentNoData(s), L10n::remainingPercentTier(s, s),
-        L10n::providerNoData(s, s), L10n::providerRemaining(s, s, s), L10n::allProducts(s),
-        L10n::catCompanion(s), L10n::readAgainInMinutes(s), L10n::readAgainInSeconds(s),
-        L10n::againInMinutes(s), L10n::againInSeconds(s),
-        L10n::guidanceDetailKeyMissing(s, s),
-        L10n::guidanceTitleClientNotFound(s),
-        L10n::guidanceDetailClientNotFound(s), L10n::guidanceDetailNotSignedIn(s, s), L10n::fiveHourOf(s),
-        L10n::accountUnnamedProfile(s), L10n::accountUnnamedOf(s)};
+#define METERIX_L10N_VALUED(name, params, values, ko, en) L10n::name values,
+#include "core/L10nValuedTexts.inc"
+#undef METERIX_L10N_VALUED
+    };
     all.append(test::plainTexts());
     // The providers' own tables, their values left empty.
     for (const ProviderDescriptor* p : ProviderCatalogue::all())
@@ -77,18 +60,14 @@ TEST(KoreanTexts, TheKoreanTableHasNoEnglishWords) {
             for (auto it = word.globalMatch(name); it.hasNext();)
                 allowed.insert(it.next().captured());
 
-    QSet<L10n::Case> swept;
     QStringList english;
     for (const L10n& l : everyCase()) {
-        swept.insert(l.kind());
         const QString ko = l.pair().ko;
         for (auto it = word.globalMatch(ko); it.hasNext();) {
             const QString w = it.next().captured();
             if (!allowed.contains(w)) english.append(w + QStringLiteral(" in \"") + ko + QLatin1Char('"'));
         }
     }
-    // The whole table: every case, the valued ones before the plain ones, then the providers' own.
-    EXPECT_EQ(swept.size(), int(L10n::Case::carried) + 1);
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
     test::speak();
 }

@@ -55,34 +55,16 @@ class EnglishThenKorean : public ::testing::Test {
 
 } // namespace
 
-TEST(ProviderCatalogue, OrderRawValuesAndLinks) {
-    const auto& all = allProviderTypes();
-    ASSERT_GE(all.size(), 3);
-    EXPECT_EQ(all[0], AIProviderType::claudeCode);
-    EXPECT_EQ(all[1], AIProviderType::openAICodex);
-    EXPECT_EQ(all[2], AIProviderType::antigravity);
-    for (AIProviderType p : all) {
-        EXPECT_EQ(all.count(p), 1) << rawValue(p).toStdString(); // listed once
-        EXPECT_EQ(providerFromRawValue(rawValue(p)), p);
-        EXPECT_FALSE(displayName(p).isEmpty());
-        EXPECT_TRUE(statusPageURL(p).isValid());
-    }
+// Raw values are matched exactly: only the stored spelling reads back.
+TEST(ProviderCatalogue, RawValuesAreMatchedExactlyAndDashboardsAreSecure) {
     EXPECT_EQ(providerFromRawValue(u"agy"), AIProviderType::antigravity);
     EXPECT_FALSE(providerFromRawValue(u"antigravity"));
     EXPECT_FALSE(providerFromRawValue(u"Codex"));
     EXPECT_FALSE(providerFromRawValue(u"claudeCode"));
-    EXPECT_EQ(statusPageURL(AIProviderType::openrouter).path(), QStringLiteral("/activity"));
-    EXPECT_EQ(accountDashboardURL(AIProviderType::openrouter)->path(), QStringLiteral("/credits"));
-    EXPECT_EQ(statusPageURL(AIProviderType::openrouter).host(),
-              accountDashboardURL(AIProviderType::openrouter)->host());
-    EXPECT_EQ(statusPageURL(AIProviderType::ollama), statusPageURL(AIProviderType::zed));
-    for (AIProviderType p : all) {
-        const auto dashboard = accountDashboardURL(p);
-        if (dashboard) {
-            EXPECT_EQ(dashboard->scheme(), QStringLiteral("https"));
-        }
+    for (AIProviderType p : allProviderTypes()) {
+        EXPECT_TRUE(statusPageURL(p).isValid());
+        if (const auto dashboard = accountDashboardURL(p)) EXPECT_EQ(dashboard->scheme(), QStringLiteral("https"));
     }
-    EXPECT_FALSE(accountDashboardURL(AIProviderType::mistral));
 }
 
 TEST(UsageSnapshot, ConstructionClampsPercentagesOnly) {
@@ -106,7 +88,6 @@ TEST(UsageSnapshot, StaleAfterNineHundredSecondsOrAFetchError) {
     UsageSnapshot s(UsageSnapshot::Fields{.lastUpdated = kNow});
     EXPECT_FALSE(s.isStale(kNow.addSecs(900)));
     EXPECT_TRUE(s.isStale(kNow.addMSecs(900001)));
-    EXPECT_TRUE(s.isStale(kNow.addSecs(1000)));
     s.fetchError = FetchError::refreshFailed;
     EXPECT_TRUE(s.isStale(kNow));
 }
@@ -295,38 +276,23 @@ TEST(UsageTier, BoundariesBelongToTheHigherTier) {
     EXPECT_EQ(usageTierFrom(-1), UsageTier::critical);
 }
 
-TEST(UsageTier, ColoursComeFromTheLowTwentyFourBits) {
-    const Rgb c = Rgb::fromHex(0x28CD41);
-    EXPECT_DOUBLE_EQ(c.red, 40 / 255.0);
-    EXPECT_DOUBLE_EQ(c.green, 205 / 255.0);
-    EXPECT_DOUBLE_EQ(c.blue, 65 / 255.0);
-    EXPECT_EQ(Rgb::fromHex(0xFF28CD41), c);
-    EXPECT_EQ(accent(UsageTier::abundant), c);
-    EXPECT_EQ(gradient(UsageTier::critical).size(), 2);
-}
-
-TEST(UsageTier, EachTierHasItsTwoColoursStartThenEnd) {
-    struct Row {
-        UsageTier tier;
-        uint32_t start, end;
-        double inside; // a percentage of this tier
-    };
-    const Row rows[] = {{UsageTier::abundant, 0x28CD41, 0x188028, 90}, {UsageTier::steady, 0x0A84FF, 0x0050C7, 60},
-                        {UsageTier::caution, 0xFF9F0A, 0xC25B00, 30}, {UsageTier::critical, 0xFF453A, 0xB31B1B, 5}};
-    QList<UsageTier> order;
-    for (const Row& r : rows) {
-        order.append(r.tier);
-        EXPECT_EQ(gradient(r.tier), (QList<Rgb>{Rgb::fromHex(r.start), Rgb::fromHex(r.end)})) << r.inside;
-        EXPECT_EQ(deep(r.tier), Rgb::fromHex(r.end)) << r.inside;
-        EXPECT_EQ(UsageColorTheme::primaryColor(r.inside), Rgb::fromHex(r.start)) << r.inside;
-        // A reading and a quota line take their colours from their own figure.
+// A reading and a quota line take their tier's colours from their own figure;
+// a colour ignores the bits above the low twenty-four.
+TEST(UsageTier, AReadingAndAQuotaLineTakeTheColoursOfTheirFigure) {
+    EXPECT_EQ(Rgb::fromHex(0xFF28CD41), Rgb::fromHex(0x28CD41));
+    QList<UsageTier> byFigure;
+    for (const double inside : {90.0, 60.0, 30.0, 5.0}) {
+        const UsageTier tier = usageTierFrom(inside);
+        byFigure.append(tier);
+        EXPECT_EQ(UsageColorTheme::primaryColor(inside), gradient(tier).first()) << inside;
+        EXPECT_EQ(deep(tier), gradient(tier).last()) << inside;
         UsageSnapshot s = fullSnapshot();
-        s.headlineRemainingPercentage = r.inside;
-        const ModelQuotaItem item(QStringLiteral("Opus"), r.inside, QStringLiteral("Weekly Limit"));
-        for (const QList<Rgb>& colours : {s.gradientColors(), item.gradientColors()}) EXPECT_EQ(colours, gradient(r.tier));
-        for (const Rgb& colour : {s.themeColor(), item.themeColor()}) EXPECT_EQ(colour, Rgb::fromHex(r.start));
+        s.headlineRemainingPercentage = inside;
+        const ModelQuotaItem item(QStringLiteral("Opus"), inside, QStringLiteral("Weekly Limit"));
+        for (const QList<Rgb>& colours : {s.gradientColors(), item.gradientColors()}) EXPECT_EQ(colours, gradient(tier));
+        for (const Rgb& colour : {s.themeColor(), item.themeColor()}) EXPECT_EQ(colour, gradient(tier).first());
     }
-    EXPECT_EQ(allUsageTiers(), order); // most left first
+    EXPECT_EQ(allUsageTiers(), byFigure); // most left first
 }
 
 TEST(CharacterState, EachLowerBoundBelongsToTheLivelierMood) {

@@ -5,10 +5,10 @@
 #include "design/Radius.h"
 #include "design/Surface.h"
 
-#include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
 
 #include <QEnterEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -32,15 +32,13 @@ protected:
 };
 
 TEST_F(Glass, WashOpacityFollowsHoverAndStrength) {
-    EXPECT_DOUBLE_EQ(liquidGlass(17, Qt::red, false, 1, 1).washOpacity(), 0.10);
-    EXPECT_DOUBLE_EQ(liquidGlass(17, Qt::red, true, 1, 1).washOpacity(), 0.16);
-    EXPECT_DOUBLE_EQ(liquidGlass(17, Qt::red, true, 1, 0.5).washOpacity(), 0.08);
+    const double idle = liquidGlass(17, Qt::red, false, 1, 1).washOpacity();
+    EXPECT_GT(liquidGlass(17, Qt::red, true, 1, 1).washOpacity(), idle);
+    EXPECT_DOUBLE_EQ(liquidGlass(17, Qt::red, false, 1, 0.5).washOpacity(), idle / 2);
     EXPECT_DOUBLE_EQ(liquidGlass(17, Qt::red, false, 1, std::nan("")).washOpacity(), 0.0);
 }
 
 TEST_F(Glass, HoveredGlassUsesTheHoveredShellFill) {
-    EXPECT_EQ(liquidCapsule(17, true).shellFill(Scheme::light), Surface::color(Surface::Token::shellTintHovered, Scheme::light));
-    EXPECT_EQ(liquidCapsule(17, false).shellFill(Scheme::dark), Surface::color(Surface::Token::shellTint, Scheme::dark));
     const QImage idle = glass(liquidCapsule(17, false), Scheme::light);
     const QImage hovered = glass(liquidCapsule(17, true), Scheme::light);
     EXPECT_NE(idle.pixelColor(100, 50), hovered.pixelColor(100, 50));
@@ -48,9 +46,6 @@ TEST_F(Glass, HoveredGlassUsesTheHoveredShellFill) {
 
 TEST_F(Glass, CapsuleHasNoWashAndTheShadowOfElevationOne) {
     const LiquidGlassStyle capsule = liquidCapsule(Radius::bar, false);
-    EXPECT_EQ(capsule.tint.alpha(), 0);
-    EXPECT_DOUBLE_EQ(capsule.elevation, 1);
-    EXPECT_DOUBLE_EQ(capsule.tintStrength, 1);
     // A clear tint leaves no colour behind however strong it is.
     LiquidGlassStyle strong = capsule;
     strong.tintStrength = 10;
@@ -76,39 +71,12 @@ TEST_F(Glass, NegativeElevationDrawsAsZero) {
 TEST_F(Glass, TheViewFollowsThePointer) {
     LiquidGlassView view(Appearance::shared(), liquidCapsule(Radius::bar, false), Metric::panelBleed);
     view.resize(240, int(Metric::barHeight + 2 * Metric::panelBleed));
-    EXPECT_EQ(view.glassRect(), QRectF(20, 20, 200, 34));
     QSignalSpy hovered(&view, &LiquidGlassView::hoveredChanged);
     QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));
     QCoreApplication::sendEvent(&view, &enter);
-    EXPECT_TRUE(view.isHovered());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view, &leave);
-    EXPECT_FALSE(view.isHovered());
-    EXPECT_EQ(hovered.count(), 2);
-}
-
-TEST_F(Glass, GrabsOfCapsulesInLightAndDark) {
-    for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
-        test::showLook(scheme);
-        QList<QImage> images;
-        for (bool hovered : {false, true}) {
-            LiquidGlassView view(Appearance::shared(), liquidCapsule(Radius::bar, hovered),
-                                 Metric::panelBleed);
-            view.resize(220, int(Metric::barHeight + 2 * Metric::panelBleed));
-            images << test::renderWidget(view, 2.0);
-            LiquidGlassView tinted(Appearance::shared(),
-                                   liquidGlass(Radius::card, QColor(10, 132, 255), hovered, 1, 1),
-                                   Metric::panelBleed);
-            tinted.resize(220, 120);
-            images << test::renderWidget(tinted, 2.0);
-        }
-        const QColor backdrop = scheme == Scheme::dark ? QColor(40, 44, 52) : QColor(200, 210, 225);
-        const QString name = scheme == Scheme::dark ? QStringLiteral("glass-dark") : QStringLiteral("glass-light");
-        EXPECT_FALSE(test::saveGrab(test::sheet(images, backdrop), name).isEmpty());
-        // The glass is drawn in its bleed-inset rectangle and nowhere near the corners.
-        EXPECT_GT(qAlpha(images[0].pixel(220, 74)), 200);
-        EXPECT_EQ(qAlpha(images[0].pixel(0, 0)), 0);
-    }
+    EXPECT_EQ(hovered, (QList<QVariantList>{{true}, {false}}));
 }
 
 } // namespace

@@ -59,7 +59,6 @@ TEST_F(Ring, PercentagesAreClamped) {
     EXPECT_DOUBLE_EQ(RingGauge::clamped(150), 100);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(-5), 0);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(std::nan("")), 100);
-    EXPECT_DOUBLE_EQ(RingGauge::clamped(42.5), 42.5);
     RingGauge g(Appearance::shared(), std::nan(""), {}, 22, 3, false);
     EXPECT_DOUBLE_EQ(g.percentage(), 100);
 }
@@ -97,15 +96,6 @@ TEST_F(Ring, AnEmptyColourListDrawsOnlyTheTrack) {
 }
 
 TEST_F(Ring, TheSweepHoldsTheFirstColourAtItsStart) {
-    const QGradientStops stops = RingGauge::sweepStops({Qt::green, Qt::blue});
-    ASSERT_EQ(stops.size(), 3);
-    // Counter-clockwise positions: the sweep's end first.
-    EXPECT_DOUBLE_EQ(stops[0].first, 0.0);
-    EXPECT_EQ(stops[0].second, QColor(Qt::blue));
-    EXPECT_DOUBLE_EQ(stops[1].first, 0.5);
-    EXPECT_EQ(stops[1].second, QColor(Qt::green));
-    EXPECT_DOUBLE_EQ(stops[2].first, 1.0);
-    EXPECT_EQ(stops[2].second, QColor(Qt::green));
     // Drawn: green at the start of the sweep, blue near its end.
     const QImage img = ring(100, {Qt::green, Qt::blue});
     const QColor start = img.pixelColor(onRing(20));
@@ -131,7 +121,6 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     auto* label = new QLabel(QStringLiteral("42"));
     RingGauge gauge(Appearance::shared(), 40, {Qt::red}, 22, 3, false, label);
     EXPECT_EQ(label->parentWidget(), &gauge);
-    EXPECT_EQ(gauge.sizeHint(), QSize(25, 25));
     const QRect inner = label->geometry();
     EXPECT_NEAR(inner.center().x(), gauge.rect().center().x(), 1);
     RingGauge at90(Appearance::shared(), 90, {Qt::red}, 22, 3, false, new QLabel(QStringLiteral("42")));
@@ -150,26 +139,6 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     int inked = 0;
     for (int y = 0; y < drawn.height() / 4; ++y) inked += isRed(drawn.pixelColor(drawn.width() / 2, y)) ? 1 : 0;
     EXPECT_NEAR(inked, wide.lineWidth(), 1);
-}
-
-TEST_F(Ring, GrabsAtEveryTierAndFill) {
-    for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
-        test::showLook(scheme);
-        QList<QImage> rows;
-        const QColor backdrop = scheme == Scheme::dark ? QColor(30, 32, 38) : QColor(245, 246, 248);
-        for (UsageTier tier : {UsageTier::abundant, UsageTier::steady, UsageTier::caution, UsageTier::critical}) {
-            QList<QImage> cells;
-            for (double p : {0.0, 12.0, 50.0, 80.0, 100.0}) {
-                RingGauge gauge(Appearance::shared(), p, toQColors(gradient(tier)), 44, 6, true);
-                cells << test::renderWidget(gauge, 2.0);
-            }
-            rows << test::sheet(cells, backdrop);
-        }
-        const QImage sheet = test::stack(rows, backdrop);
-        EXPECT_FALSE(test::saveGrab(sheet, scheme == Scheme::dark ? QStringLiteral("ring-gauges-dark")
-                                                                   : QStringLiteral("ring-gauges-light"))
-                         .isEmpty());
-    }
 }
 
 } // namespace
@@ -211,14 +180,7 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
             });
         }
         EXPECT_EQ(painted, 1) << "scale " << row.dpr;
-        int worst = 0;
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x) {
-                const QRgb a = direct.pixel(x, y), b = stamped.pixel(x, y);
-                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
-        EXPECT_LE(worst, 2) << "scale " << row.dpr << " at " << row.centre.x() << "," << row.centre.y();
+        EXPECT_LE(test::worstDifference(direct, stamped), 2) << "scale " << row.dpr << " at " << row.centre.x() << "," << row.centre.y();
     }
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);

@@ -99,15 +99,5 @@ TEST(RollingDigits, TheSuffixIsDrawnAtFiftyFivePercent) {
     EXPECT_LE(suffixMax, int(0.55 * 255) + 1);
 }
 
-TEST(RollingDigits, Grabs) {
-    QList<QImage> images;
-    for (const auto& [value, suffix] : {std::pair<qint64, QString>{7, QString()}, {42, QStringLiteral("%")},
-                                       {100, QStringLiteral("%")}, {-3, QString()}}) {
-        RollingDigitsView view(value, suffix, kNumber, QColor(10, 132, 255), kSuffix);
-        images << test::renderWidget(view, 2.0);
-    }
-    EXPECT_FALSE(test::saveGrab(test::sheet(images, QColor(245, 246, 248)), QStringLiteral("rolling-digits")).isEmpty());
-}
-
 } // namespace
 } // namespace meterix

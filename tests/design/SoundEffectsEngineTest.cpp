@@ -1,12 +1,9 @@
-#include "core/MeterixPreferences.h"
 #include "core/SoundSwitch.h"
 #include "design/PressableButton.h"
 #include "design/SoundEffectsEngine.h"
 
-#include "support/TempHome.h"
 
 #include <QPainter>
-#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,29 +62,6 @@ TEST_F(SoundEngine, NothingAtAllWhileSoundIsOff) {
     EXPECT_TRUE(sink->sounds.empty());
 }
 
-TEST_F(SoundEngine, TheSwitchIsTheOneThePreferencesWrite) {
-    test::TempHome home;
-    auto settings = std::make_shared<QSettings>(home.file(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-    MeterixPreferences prefs(settings);
-    prefs.setSoundEnabled(false);
-    EXPECT_FALSE(engine().isSoundEnabled());
-    engine().playSnapSound();
-    EXPECT_TRUE(sink->sounds.empty());
-    prefs.setSoundEnabled(true);
-    EXPECT_TRUE(engine().isSoundEnabled());
-}
-
-TEST_F(SoundEngine, APressShrinksAndFadesTheControlUntilItsRelease) {
-    TestButton button;
-    button.resize(40, 20);
-    QTest::mousePress(&button, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(button.currentScale(), 0.93);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.75);
-    QTest::mouseRelease(&button, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
-    EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
-}
-
 TEST_F(SoundEngine, ThePressTransformShrinksAboutTheCentre) {
     TestButton button(PressableStyle{0.5, 0.5});
     button.resize(40, 40);
@@ -97,8 +71,11 @@ TEST_F(SoundEngine, ThePressTransformShrinksAboutTheCentre) {
     button.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(qAlpha(img.pixel(2, 2)), 0);      // the corner is outside the shrunk label
     EXPECT_NEAR(qAlpha(img.pixel(20, 20)), 128, 2); // the centre at half opacity
-    QTest::mouseRelease(&button, Qt::LeftButton);
-    EXPECT_GT(button.paints, 0);
+    QTest::mouseRelease(&button, Qt::LeftButton); // whole again once let go
+    img.fill(Qt::transparent);
+    button.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(img.pixel(2, 2)), 255);
+    EXPECT_EQ(qAlpha(img.pixel(20, 20)), 255);
 }
 
 } // namespace

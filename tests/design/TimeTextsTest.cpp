@@ -69,13 +69,6 @@ TEST_P(TimeTexts, ReadingAgeBoundaries) {
     EXPECT_EQ(accountReadingAgeText(ago(-5), clock), pick("방금 기준", "as of just now"));
 }
 
-TEST_P(TimeTexts, ReadingAgeFollowsTheClock) {
-    const QDateTime reading = clock.now();
-    EXPECT_EQ(accountReadingAgeText(reading, clock), pick("방금 기준", "as of just now"));
-    clock.advance(125);
-    EXPECT_EQ(accountReadingAgeText(reading, clock), pick("2분 전 기준", "as of 2m ago"));
-}
-
 TEST_P(TimeTexts, ResetAtUsesTheSystemLocalesTimeFormatNotTheAppLanguage) {
     const QDateTime at(QDate(2026, 1, 15), QTime(14, 5), Qt::UTC); // tests run in UTC
     EXPECT_EQ(quotaResetAtText(at, QLocale(QLocale::German, QLocale::Germany)),

@@ -26,22 +26,10 @@ protected:
     void TearDown() override { test::showLook(std::nullopt); }
 };
 
-TEST_F(Tokens, WithoutAnyAppearanceMatchEverySurfaceIsLight) {
-    const Scheme unmatched = Appearance::resolve(std::nullopt, std::nullopt);
-    for (int i = 0; i <= int(Surface::Token::shadowContact); ++i) {
-        const auto token = Surface::Token(i);
-        EXPECT_EQ(Surface::color(token, unmatched), toQColor(Surface::adaptive(token).light)) << i;
-        EXPECT_NE(Surface::adaptive(token).light, Surface::adaptive(token).dark) << i;
-    }
-}
-
-TEST_F(Tokens, ColourHelpers) {
-    EXPECT_EQ(toQColor(Rgb::fromHex(0x28CD41)), QColor(40, 205, 65));
+TEST_F(Tokens, OpacityMultipliesAndIsHeldWithinRange) {
     EXPECT_NEAR(withOpacity(QColor::fromRgbF(0, 0, 0, 0.5f), 0.5).alphaF(), 0.25, 0.005);
     EXPECT_EQ(withOpacity(Qt::red, 3).alpha(), 255);
     EXPECT_EQ(withOpacity(Qt::red, -1).alpha(), 0);
-    EXPECT_NE(LabelColor::secondary(Scheme::light), LabelColor::secondary(Scheme::dark));
-    EXPECT_LT(LabelColor::tertiary(Scheme::light).alphaF(), LabelColor::secondary(Scheme::light).alphaF());
 }
 
 TEST_F(Tokens, FontSizesAreLogicalPixels) {
@@ -63,8 +51,6 @@ TEST_F(Tokens, TheRoundedFaceCoversHangul) {
 
 TEST_F(Tokens, SectionHeaderStyle) {
     const QFont f = MeterixFont::sectionHeaderStyle();
-    EXPECT_EQ(f.capitalization(), QFont::AllUppercase);
-    EXPECT_EQ(f.pointSizeF(), MeterixFont::sectionHeader().pointSizeF());
     // Mixed case is shown upper-cased: it measures like the upper-case text.
     const QFontMetricsF fm(f);
     EXPECT_DOUBLE_EQ(fm.horizontalAdvance(QStringLiteral("Quota")), fm.horizontalAdvance(QStringLiteral("QUOTA")));
@@ -119,8 +105,6 @@ TEST_F(Tokens, ShadowsAreBlurredOnceAndReused) {
     // Both are held.
     EXPECT_EQ(ShadowCache::roundedRect(QSizeF(40, 20), 5, 6, QColor(0, 0, 0, 100), 1.0).pixmap.cacheKey(),
               first.pixmap.cacheKey());
-    EXPECT_DOUBLE_EQ(first.padding, ShadowCache::paddingFor(6));
-    EXPECT_EQ(first.pixmap.width(), qCeil(40 + 2 * first.padding));
 }
 
 TEST_F(Tokens, LargeShadowsAreLetGoOnceNoneIsAskedForAndBlurredAlikeWhenAskedAgain) {

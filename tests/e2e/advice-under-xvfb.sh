@@ -36,14 +36,6 @@ click() {
     [ -n "${h:-}" ] || fail "no \"$2\" to click on $1: $(cat "$out/$1.screen")"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
-still() {
-    local x y w h same=1; read -r x y w h <<< "$(geometry_of "$(panel_window)")"
-    "$grab" "$home/now.png" || return 1
-    if [ -f "$home/last.png" ] && [ "$("$diff" "$home/last.png" "$home/now.png" "$x" "$y" "$w" "$h")" = 0 ]; then same=0; fi
-    mv "$home/now.png" "$home/last.png"
-    return $same
-}
-shot() { rm -f "$home/last.png"; wait_for "$hang" still || fail "$1 never held still"; cp "$home/last.png" "$out/$1.png"; }
 
 # open_panel <Claude Code's reason>: the app started on the home, Claude Code's
 # segment on the bar saying why it has no figure (a reading, not the
@@ -66,7 +58,7 @@ advice() {
     for other in "Check that the CLI or app is signed in" "CLI·앱 로그인 상태"; do
         ! says "$screen" "$other" || fail "$row's screen still gives the one advice for every provider"
     done
-    shot "advice-$screen"
+    panel_shot "advice-$screen"
     click "$screen" "$back"
     wait_for "$hang" reads overview "$row" || fail "the overview did not come back from $row's screen"
 }
@@ -78,7 +70,7 @@ wait_for "$hang" reads overview "DeepSeek, no data (Not connected)" || fail "Dee
 for row in "Claude Code" "Codex" "Antigravity (AGY)" "Ollama"; do
     says overview "$row, no data (Not installed)" || fail "$row's row does not say it is not installed"
 done
-shot advice-overview
+panel_shot advice-overview
 advice deepseek "DeepSeek," Overview "No API key was found" \
     "Set DEEPSEEK_API_KEY in the environment the app starts in, or put the key on one line in ~/.config/deepseek/api_key."
 advice ollama "Ollama," Overview "Ollama is not installed" \
@@ -102,7 +94,7 @@ cp "$out/overview-ko.screen" "$out/overview.screen"
 for row in "Claude Code" "Codex" "Antigravity (AGY)" "Ollama"; do
     says overview "$row, 데이터 없음 (설치되지 않음)" || fail "$row's Korean row does not say it is not installed"
 done
-shot advice-overview-ko
+panel_shot advice-overview-ko
 advice deepseek-ko "DeepSeek," "전체 현황" "API 키를 찾지 못했습니다" \
     "DEEPSEEK_API_KEY 환경 변수를 설정하거나, ~/.config/deepseek/api_key 파일에 키를 한 줄로 넣으세요."
 advice ollama-ko "Ollama," "전체 현황" "Ollama가 설치되지 않았습니다" \

@@ -44,9 +44,7 @@ glass_is() {
     esac
 }
 
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 # Both settings were asked for; the subscription came before the questions.
 wait_for "$hang" portal_has "read org.freedesktop.appearance color-scheme" || fail "the app never read the colour scheme"
 wait_for "$hang" portal_has "read org.gnome.desktop.interface enable-animations" || fail "the app never read the animations switch"

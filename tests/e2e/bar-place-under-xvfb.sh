@@ -29,12 +29,9 @@ on_screen() {
     start_display 3 "<meterix> <screen-grab> <output folder>" "$app" "$grab" "$out"
     screen_width=${1%x*} screen_height=${1#*x}
 }
-geometry() { bar_geometry "$(bar_window)"; }
 # start_and_rest: the app started, the bar resting (the same place twice).
 start_and_rest() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for 60 claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     local last= now
     same() { now=$(geometry); [ "$now" = "$last" ] || { last=$now; return 1; }; }
     wait_for "$hang" same || fail "the bar never came to rest"

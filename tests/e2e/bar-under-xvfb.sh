@@ -53,14 +53,10 @@ at_rest() { [ "$(bar_geometry "$(bar_window)")" = "$resting" ]; }
 click_segment() { xdotool mousemove "$segment_x" "$segment_y" click 1; }
 
 # 1. Beside a tray host: the status item docks, and the tray's loss is survived.
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
-tray_pid=$!
-pids+=("$tray_pid")
-wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+start_tray
 start_app
 check_bar "with a tray"
-tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
+tray_docked
 "$grab" "$out/bar-with-tray.png" || fail "no screenshot"
 kill -9 "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true

@@ -51,9 +51,8 @@ wait_for "$hang" running_and bar_mapped || fail "the bar never showed"
 # The start-up's refresh has ended once the watcher watches the tools' folders.
 watching() { grep -qs '^inotify wd:' /proc/"$app_pid"/fdinfo/*; }
 wait_for "$hang" running_and watching || fail "the app never watched the tools' folders"
-read -r x y _ h <<< "$(bar_geometry "$(bar_window)")"
-# Claude Code's segment: bleed, handle and divider, half a label; the cat's room.
-xdotool mousemove $((x + 20 + 23 + 33)) $((y + 20 + 20 + 17)) click 1
+read -r _ _ _ h <<< "$(geometry)"
+click_claude
 # The card opens in the same turn that logs Claude Code's fetch.
 card_open() { local geometry; geometry=$(bar_geometry "$(bar_window)"); [ "${geometry##* }" -gt "$h" ]; }
 wait_for "$hang" running_and card_open || fail "a click on Claude Code's segment did not open its card"

@@ -18,7 +18,6 @@ mkdir -p "$out"
 make_home
 
 screen_width=1440
-geometry() { bar_geometry "$(bar_window)"; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 # The bar's window lies wholly on the screen across.
 whole_on_screen() { local x w; read -r x _ w _ <<< "$(geometry)"; [ "$x" -ge 0 ] && [ $((x + w)) -le $screen_width ]; }
@@ -31,9 +30,7 @@ note_resting_place() {
     handle_x=$((rest_x + 20 + 12))
 }
 start_and_settle() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     note_resting_place
 }
 click_segment() { xdotool mousemove "$segment_x" "$segment_y" click 1; }

@@ -16,7 +16,6 @@ app=$1 grab=$2 diff=$3 out=$4
 mkdir -p "$out"
 make_home
 
-geometry() { bar_geometry "$(bar_window)"; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 # The window reaches lower than the resting bar: the card is open below it.
 card_open_below() { local x y w h; read -r x y w h <<< "$(geometry)"; [ "$y" = "$rest_y" ] && [ "$h" -gt "$rest_h" ]; }
@@ -30,9 +29,7 @@ card_open_above() {
 # the bar rests and where Claude Code's segment is (the bleed, the grab handle
 # and divider, half a label; the cat's room above the bar).
 start_and_settle() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     resting=$(geometry)
     read -r rest_x rest_y rest_w rest_h <<< "$resting"
     segment_x=$((rest_x + 20 + 23 + 33)) segment_y=$((rest_y + 20 + 20 + 17))

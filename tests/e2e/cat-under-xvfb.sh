@@ -19,9 +19,7 @@ overlay_mapped() { viewable "$(overlay_window)"; }
 overlay_gone() { ! overlay_mapped; }
 shot() { "$grab" "$out/$1.png" || fail "no screenshot $1"; }
 
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 bar=$(bar_window)
 read -r bx by bw bh <<< "$(bar_geometry "$bar")"
 # The bar's window: 20 px of bleed, then the cat's 20 px band, then the capsule.

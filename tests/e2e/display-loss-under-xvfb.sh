@@ -14,15 +14,10 @@ start_display 1 "<meterix>" "$@"
 app=$1
 make_home
 
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 [ -S "$home/run/meterix.sock" ] && [ -e "$home/run/meterix.lock" ] ||
     fail "the single-instance socket and lock are not in the runtime folder: $(ls -A "$home/run")"
 
-read -r x y _ _ <<< "$(bar_geometry "$(bar_window)")"
-# Claude Code's segment: bleed, handle and divider, half a label; the cat's room.
-click_segment() { xdotool mousemove $((x + 20 + 23 + 33)) $((y + 20 + 20 + 17)) click 1; }
 # The server is stopped as a machine's display server is: the app's connection
 # breaks with nothing said to it first.
 lose_display() {
@@ -31,7 +26,7 @@ lose_display() {
 }
 # The first selection opens the card; the refresh it asks for files the figure,
 # and the server goes at once.
-quit_right_after_a_reading click_segment lose_display
+quit_right_after_a_reading click_claude lose_display
 
 status=0
 wait "$app_pid" || status=$?

@@ -23,9 +23,7 @@ reads_not() { read_texts "$1" && ! grep -qF "$2" "$out/$1.txt"; }
 # shot <name>: a screenshot, kept as <out>/keyboard-<name>.png.
 shot() { "$grab" "$out/keyboard-$1.png" || fail "no screenshot"; }
 
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 read -r rest_x rest_y rest_w rest_h <<< "$(bar_geometry "$(bar_window)")"
 
 # 1. The panel by keyboard alone.

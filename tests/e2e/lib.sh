@@ -167,7 +167,37 @@ what() {
         "$out/$1.txt" > "$out/$1.screen"
 }
 bar_geometry() { geometry_of "$1"; }
+geometry() { bar_geometry "$(bar_window)"; }
+# click_claude: a click on Claude Code's segment of the bar where it stands now
+# (the bleed, the grab handle and divider, half a label; the cat's room above).
+click_claude() { local x y; read -r x y _ _ <<< "$(geometry)"; xdotool mousemove $((x + 76)) $((y + 57)) click 1; }
 bar_mapped() { viewable "$(bar_window)"; }
+
+# panel_still (with $grab and $diff set): the panel shows what it showed a poll
+# ago (no slide under way). panel_shot <name>: waits for that from a fresh start and
+# keeps the panel's screenshot as <out>/<name>.png.
+panel_still() {
+    local x y w h same=1; read -r x y w h <<< "$(geometry_of "$(panel_window)")"
+    "$grab" "$home/now.png" || return 1
+    if [ -f "$home/last.png" ] && [ "$("$diff" "$home/last.png" "$home/now.png" "$x" "$y" "$w" "$h")" = 0 ]; then same=0; fi
+    mv "$home/now.png" "$home/last.png"
+    return $same
+}
+panel_shot() { rm -f "$home/last.png"; wait_for "$hang" panel_still || fail "$1 never held still"; cp "$home/last.png" "$out/$1.png"; }
+
+# start_tray: a system tray at the bottom right of the screen (its pid in
+# tray_pid). tray_docked: waits until the app's status item sits in it (the
+# tray's window in tray_window).
+start_tray() {
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
+    tray_pid=$!
+    pids+=("$tray_pid")
+    wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+}
+tray_docked() {
+    tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+    wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
+}
 # What the app wrote to its output: the messages it gives on a terminal.
 log_has() { grep -q "$1" "$home/app.log"; }
 
@@ -210,6 +240,14 @@ app_command() {
         LANG=C.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}"
         UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" QT_QPA_PLATFORM=xcb METERIX_STORE_WRITE_DELAY_MS=3600000
         QT_LOGGING_RULES="com.meterix.provider.debug=true" "${a11y_env[@]}" "$@" "$app")
+}
+
+# start_shown "$@": start_app "$@", then waits for the bar with Claude Code's
+# reading on it.
+start_shown() {
+    start_app "$@"
+    wait_for "$hang" bar_mapped || fail "the bar never showed"
+    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
 }
 
 # Runs the app in the foreground.

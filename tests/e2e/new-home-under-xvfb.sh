@@ -28,15 +28,6 @@ cp "$data/claude/claude-fresh-install.json" "$home/.claude.json"
 named() { cut -f2 "$out/$1.screen" | grep -qxF "$2"; }
 says() { grep -qF "$2" "$out/$1.screen"; }
 reads() { what "$1" && named "$1" "$2"; }
-# still: the panel shows what it showed a poll ago (no slide under way).
-still() {
-    local x y w h same=1; read -r x y w h <<< "$(geometry_of "$(panel_window)")"
-    "$grab" "$home/now.png" || return 1
-    if [ -f "$home/last.png" ] && [ "$("$diff" "$home/last.png" "$home/now.png" "$x" "$y" "$w" "$h")" = 0 ]; then same=0; fi
-    mv "$home/now.png" "$home/last.png"
-    return $same
-}
-shot() { rm -f "$home/last.png"; wait_for "$hang" still || fail "$1 never held still"; cp "$home/last.png" "$out/$1.png"; }
 
 start_a11y_bus
 start_app
@@ -50,7 +41,7 @@ wait_for "$hang" reads overview "1 connected · Updated just now" || fail "the h
 for tier in Abundant Steady Caution Critical; do ! named overview "$tier" || fail "the header shows \"$tier\" with no figure read"; done
 says overview "Codex, no data (Signed in with an API key)" || fail "Codex's row does not name the API-key sign-in"
 says overview "Claude Code, no data (Not connected)" || fail "Claude Code's row is not \"Not connected\""
-shot new-home-overview
+panel_shot new-home-overview
 
 # Codex's screen: the sign-in named and explained; no "Not connected", no sign-in advice.
 read -r x y w h <<< "$(awk -F'\t' '$1 == "push button" && index($2, "Codex,") == 1 {print $4; exit}' "$out/overview.screen")"
@@ -58,7 +49,7 @@ read -r x y w h <<< "$(awk -F'\t' '$1 == "push button" && index($2, "Codex,") ==
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 wait_for "$hang" reads codex-screen "API-key usage is billed by token" || fail "Codex's screen does not explain the API-key sign-in: $(cat "$out/codex-screen.screen")"
 # Read again once the slide from the overview has ended.
-shot new-home-codex-screen
+panel_shot new-home-codex-screen
 what codex-screen
 named codex-screen "Signed in with an API key" || fail "Codex's screen does not name the API-key sign-in"
 ! says codex-screen "Check that the CLI or app is signed in" || fail "Codex's screen asks to sign in although Codex is signed in"

@@ -71,16 +71,12 @@ for lang in english korean; do
         deepseek='^DeepSeek, ' dashboard='^요금제 사용량 대시보드$' failed='링크를 열지 못했습니다'
     fi
     if [ $lang = english ]; then
-        trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
-        tray_pid=$!
-        pids+=("$tray_pid")
-        wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+        start_tray
     fi
     start_app PATH="$home/no-browser"
     wait_for "$hang" bar_mapped || fail "$lang: the bar never showed"
     if [ $lang = english ]; then
-        tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
-        wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
+        tray_docked
         read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}')")"
         xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
         wait_for "$hang" panel_open || fail "$lang: a click on the tray icon did not open the panel"

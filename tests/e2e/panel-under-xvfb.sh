@@ -21,20 +21,14 @@ make_home
 panel_closed() { ! panel_open; }
 
 start_panel_app() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
 }
 
 # 1. Beside a tray host.
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true > /dev/null 2>&1 &
-tray_pid=$!
-pids+=("$tray_pid")
-wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
+start_tray
 start_panel_app
-tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+tray_docked
 icon_window() { xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}'; }
-wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
 read -r ix iy iw ih <<< "$(geometry_of "$(icon_window)")"
 # Two presses on the same spot in quick succession are a double click, which the
 # status item leaves alone: successive clicks land on alternate halves of the

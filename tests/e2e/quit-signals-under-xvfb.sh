@@ -20,11 +20,8 @@ for signal in HUP QUIT; do
     start_app
     wait_for "$hang" bar_mapped || fail "SIG$signal: the bar never showed"
     wait_for "$hang" claude_shown || fail "SIG$signal: no Claude Code reading on the bar"
-    read -r x y _ _ <<< "$(bar_geometry "$(bar_window)")"
-    # Claude Code's segment: bleed, handle and divider, half a label; the cat's room.
-    click_segment() { xdotool mousemove $((x + 20 + 23 + 33)) $((y + 20 + 20 + 17)) click 1; }
     send_signal() { kill -"$signal" "$app_pid"; }
-    quit_right_after_a_reading click_segment send_signal
+    quit_right_after_a_reading click_claude send_signal
     app_ended "SIG$signal"
     quit_wrote_the_reading
     [ ! -e "$home/run/meterix.sock" ] || fail "SIG$signal: the single-instance socket was left behind"

@@ -25,9 +25,7 @@ bar_width_is() { [ "$(bar_width)" = "$1" ]; }
 setting_is() { grep -q "^$1=$2\$" "$settings" 2>/dev/null; }
 
 start_screens_app() {
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
 }
 # The panel's window at rest where it opens without a tray: at the top right of
 # the screen, the card 6 pt below the top (it slides in from above).
@@ -213,9 +211,7 @@ masked() {
     ! grep -n 'dev@example\.com' "$out/$1.txt" || fail "the whole address is shown or spoken on $1 (masking on)"
 }
 reads() { read_texts "$1" && grep -qF "$2" "$out/$1.txt"; }
-start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
-wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
+start_shown
 open_panel
 header_still overview-every || fail "the overview of every provider never held still"
 masked a11y-overview

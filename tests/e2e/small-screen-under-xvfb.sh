@@ -36,13 +36,10 @@ start_at() {
     mkdir -p "$home/.config/Meterix"
     printf '[General]\nhasCustomizedProviders=true\nenabledProvidersJSON="[%s]"\n%b' "${every%,}" \
         "${1:+panelOriginX=12\npanelOriginY=$1\npanelWidth=935\npanelHeight=94\n}" > "$home/.config/Meterix/Meterix.conf"
-    start_app
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
-    wait_for 60 claude_shown || fail "no Claude Code reading on the bar"
+    start_shown
     settle geometry || fail "the bar never came to rest"
     resting=$(geometry) && read -r rest_x rest_y rest_w rest_h <<< "$resting"
 }
-geometry() { bar_geometry "$(bar_window)"; }
 settle() { local last= now; same() { now=$("$@"); [ "$now" = "$last" ] || { last=$now; return 1; }; }; wait_for "$hang" same "$@"; }
 # settle_long <command>: as settle, but the same answer for a second on end: the
 # reading a card's opening asks for lays the card out anew when it comes.

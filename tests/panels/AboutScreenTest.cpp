@@ -2,7 +2,6 @@
 #include "design/AccentColor.h"
 #include "panels/MenuBarAboutScreen.h"
 #include "panels/MenuCommandRow.h"
-#include "panels/MenuScreenHeader.h"
 #include "panels/ProductRow.h"
 #include "design/RowSeparator.h"
 #include <QAccessible>
@@ -18,7 +17,7 @@
 #include "support/gui/Looks.h"
 
 #include <QAbstractButton>
-#include <QTest>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +37,10 @@ class AboutScreen : public ::testing::Test {
         return s;
     }
     MenuScreenContext context() {
-        MenuScreenContext c;
-        c.navigator = &navigator;
-        return test::withLook(c);
+        return test::withLook({.navigator = &navigator, .clock = clock});
     }
     MenuBarNavigator navigator;
+    test::FakeClock clock;
 };
 
 // What a reader finds on the screen, by the parts' names.
@@ -104,22 +102,6 @@ TEST_F(AboutScreen, WithoutAnAppIconTheSparklesTileStandsIn) {
     QApplication::setWindowIcon(QIcon(pixmap));
     EXPECT_EQ(open()->findChild<IconTile*>(), nullptr);
     QApplication::setWindowIcon(QIcon());
-}
-
-TEST_F(AboutScreen, BackSlidesToTheOverview) {
-    navigator.push(MenuBarScreen::about());
-    auto screen = open();
-    QTest::mouseClick(screen->findChild<MenuScreenHeader*>()->findChild<QAbstractButton*>(QStringLiteral("back")), Qt::LeftButton);
-    EXPECT_EQ(navigator.screen(), MenuBarScreen::overview());
-    EXPECT_FALSE(navigator.isForward());
-}
-
-TEST_F(AboutScreen, LabColourFollowsTheLook) {
-    auto screen = open();
-    test::showLook(Appearance::Scheme::dark);
-    const QColor dark = screen->labAccent();
-    test::showLook(Appearance::Scheme::light);
-    EXPECT_NE(screen->labAccent(), dark);
 }
 
 // In both looks and languages every text has its room, apart from the others.

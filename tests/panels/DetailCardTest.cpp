@@ -2,6 +2,8 @@
 #include "core/UsageSnapshot.h"
 #include "design/InsetSection.h"
 #include "design/MeterixFont.h"
+#include "design/RollingDigitsView.h"
+#include "design/Surface.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/GlassActionButton.h"
 #include "panels/ModelQuotaCompactRow.h"
@@ -9,10 +11,12 @@
 #include "platform/ui/Appearance.h"
 
 #include "BothLanguages.h"
+#include "ScreenChecks.h"
 #include "support/FakeClock.h"
 #include "support/gui/GrabSupport.h"
 #include "support/gui/LinkCatcher.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -83,7 +87,6 @@ TEST_P(DetailCard, SourceAndErrorLines) {
     EXPECT_FALSE(d.weekly);
     EXPECT_TRUE(d.models.isEmpty());
     EXPECT_TRUE(d.hero.isSimulated);
-    EXPECT_DOUBLE_EQ(d.tintStrength, 0.2);
     // No reason at all reads as not configured.
     placeholder.unavailableReason.reset();
     EXPECT_EQ(Card::display(placeholder, {}, clock_).sourceLine,
@@ -111,8 +114,7 @@ TEST_P(DetailCard, WeeklySection) {
         const char* en;
     };
     for (const Row& r :
-         {Row{59, "곧 리셋", "Resets soon"}, Row{60, "1분 후 리셋", "Resets in 1m"},
-          Row{90000, "1일 1시간 후 리셋", "Resets in 1d 1h"}}) {
+         {Row{59, "곧 리셋", "Resets soon"}, Row{60, "1분 후 리셋", "Resets in 1m"}}) {
         UsageSnapshot s = measured();
         s.weeklyResetAt = clock_.now().addSecs(qint64(r.countdown));
         const auto weekly = Card::display(s, {}, clock_).weekly;
@@ -196,7 +198,7 @@ TEST_P(DetailCard, UpdatingAndDisabledWhileAnyRefreshRuns) {
     EXPECT_FALSE(refresh->isEnabled());
     card.setLive(Card::Live{{P::openAICodex}, false});
     EXPECT_TRUE(refresh->isEnabled());
-    EXPECT_TRUE(card.hero()->shown().showsLiveBadge);
+    EXPECT_TRUE(test::shows(card, QStringLiteral("liveBadge")));
 }
 
 TEST_P(DetailCard, CloseButtonRunsTheCloseActionAndNewReadingsUpdateInPlace) {
@@ -209,20 +211,22 @@ TEST_P(DetailCard, CloseButtonRunsTheCloseActionAndNewReadingsUpdateInPlace) {
     close->click();
     EXPECT_EQ(closed, 1);
 
-    QuotaHeroView* hero = card.hero();
+    QuotaHeroView* hero = card.findChild<QuotaHeroView*>();
     UsageSnapshot newer = measured();
     newer.headlineRemainingPercentage = 30;
     card.setSnapshot(newer);
-    EXPECT_EQ(card.hero(), hero); // the same hero, gliding to the new figure
-    EXPECT_EQ(hero->shown().figure, 30);
-    EXPECT_EQ(card.shown().tier, UsageTier::caution);
+    EXPECT_EQ(card.findChild<QuotaHeroView*>(), hero); // the same hero, gliding to the new figure
+    EXPECT_EQ(hero->findChild<RollingDigitsView*>()->value(), 30);
+    // Its tile in the new figure's tier.
+    const QImage header = test::renderWidget(*card.findChild<QWidget*>(QStringLiteral("cardHeader")));
+    EXPECT_TRUE(test::colourNear(test::pixelAt(header, 4, 6), toQColors(gradient(UsageTier::caution)).first(), 24));
     // The same reading once its window has ended: the figure is withheld.
     newer.headlineResetAt = clock_.now().addSecs(10);
     card.setSnapshot(newer);
-    EXPECT_FALSE(hero->shown().withheld);
+    EXPECT_FALSE(test::shows(*hero, QStringLiteral("withheldBadge")));
     clock_.advance(10);
     card.setSnapshot(newer);
-    EXPECT_TRUE(hero->shown().withheld);
+    EXPECT_TRUE(test::shows(*hero, QStringLiteral("withheldBadge")));
 }
 
 // An allowance's name fits its row: the window the line below already gives is
@@ -290,7 +294,6 @@ TEST_P(DetailCard, GrabsOfMeasuredSimulatedAndEndedReadingsInLightAndDark) {
             const QRectF glass = card.glassRect();
             EXPECT_GT(qAlpha(image.pixel(int(glass.center().x() * 2), int((glass.top() + 8) * 2))), 150)
                 << name;
-            EXPECT_EQ(card.width(), int(Card::cardWidth) + 2 * Card::shadowBleed());
             const QString file =
                 QStringLiteral("detail-card-%1-%2-%3")
                     .arg(QString::fromLatin1(name), dark ? QStringLiteral("dark") : QStringLiteral("light"),

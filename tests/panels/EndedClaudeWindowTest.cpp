@@ -95,12 +95,12 @@ TEST_F(EndedClaudeWindow, CardBarAndProviderScreenWithholdAWindowThatResetSinceT
         f.manager->apply({*reading}, AIProviderType::claudeCode);
         MenuBarProviderDetailScreen screen(f.context(), AIProviderType::claudeCode);
         screen.resize(312, screen.heightForWidth(312));
-        EXPECT_EQ(test::part<QuotaHeroView>(screen, QStringLiteral("hero"))->shown().withheld, row.sessionEnded);
+        EXPECT_EQ(test::shows(*test::part(screen, QStringLiteral("hero")), QStringLiteral("withheldBadge")), row.sessionEnded);
         ASSERT_TRUE(test::part(screen, QStringLiteral("quotaSection")));
         const auto lines = test::part(screen, QStringLiteral("quotaSection"))->findChildren<QuotaMeterRow*>();
         ASSERT_EQ(lines.size(), 2);
-        EXPECT_EQ(lines[0]->shown().value == QuotaMeterRow::Value::withheld, row.sessionEnded);
-        EXPECT_EQ(lines[1]->shown().value == QuotaMeterRow::Value::withheld, row.weekEnded);
+        EXPECT_EQ(test::shows(*lines[0], QStringLiteral("withheld")), row.sessionEnded);
+        EXPECT_EQ(test::shows(*lines[1], QStringLiteral("withheld")), row.weekEnded);
         ASSERT_TRUE(test::part(screen, QStringLiteral("accountsSection")));
         const auto accounts = test::part(screen, QStringLiteral("accountsSection"))->findChildren<AccountRow*>();
         ASSERT_EQ(accounts.size(), 1);

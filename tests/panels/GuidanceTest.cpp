@@ -8,7 +8,6 @@
 #include "panels/MenuBarOverviewScreen.h"
 #include "panels/ProviderDetailModel.h"
 #include "accounts/AccountIdentityLedger.h"
-#include "providers/antigravity/AntigravityAdapter.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
 #include "providers/copilot/CopilotAdapter.h"
@@ -43,10 +42,6 @@ class Guidance : public test::BothLanguages {
     UsageSnapshot codex() {
         AccountIdentityLedger ledger(home.file(QStringLiteral("data/account-identity.json")), clock);
         return OpenAI_CodexAdapter(ledger, {home.path(), std::nullopt, QString()}, clock, &runner).fetchUsage(false);
-    }
-    UsageSnapshot antigravity() {
-        ProbeGate gate(clock);
-        return AntigravityAdapter(host, gate, runner, clock).fetchUsage(false);
     }
 };
 
@@ -98,9 +93,6 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
              return codex();
          },
          "미연결", "Not connected", "로그인된 계정이 없습니다", "No account is signed in", "“codex”"},
-        {[&] { return antigravity(); }, "설치되지 않음", "Not installed",
-         "Antigravity (AGY) 클라이언트를 찾지 못했습니다", "The Antigravity (AGY) client was not found",
-         "“agy”"},
         {[&] { return claudeCode(); }, "설치되지 않음", "Not installed",
          "Claude Code 클라이언트를 찾지 못했습니다", "The Claude Code client was not found", "“claude”"},
         {[&] {

@@ -27,7 +27,7 @@ using P = AIProviderType;
 
 class PanelKeyboardTest : public test::PanelTest {
   protected:
-    PanelKeyboardTest() : view_(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav_, &clock_, {}})) {
+    PanelKeyboardTest() : view_(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav_, clock_, {}})) {
         view_.setState(stateOf({P::claudeCode, P::openAICodex}, {measured(P::claudeCode, 70)}));
         view_.show();
         QApplication::setActiveWindow(&view_);
@@ -125,7 +125,7 @@ TEST(KeyboardReveal, TheLeastScrollThatShowsTheSpanWhole) {
 TEST_F(PanelKeyboardTest, EveryControlTabReachesIsInSight) {
     for (const double limit : {std::numeric_limits<double>::infinity(), 563.0, 400.0}) {
         MenuBarNavigator nav;
-        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
         view.setState(stateOf(allProviderTypes(), {measured(P::claudeCode, 70)}));
         view.setHeightLimit(limit);
         view.show();

@@ -89,15 +89,13 @@ class LookChange : public test::PanelTest {
 
 TEST_F(LookChange, TheAboutScreenFollowsIt) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({});
-    context.navigator = &navigator;
+    MenuScreenContext context = test::withLook({.navigator = &navigator, .clock = clock_});
     expectFollowsTheLook("about", [&] { return std::make_unique<MenuBarAboutScreen>(context); });
 }
 
 TEST_F(LookChange, TheAboutTaglineTurnsLightInTheDarkLook) {
     MenuBarNavigator navigator;
-    MenuScreenContext context = test::withLook({});
-    context.navigator = &navigator;
+    MenuScreenContext context = test::withLook({.navigator = &navigator, .clock = clock_});
     MenuBarAboutScreen screen(context);
     screen.resize(312, screen.heightForWidth(312));
     auto* tagline = test::part<TextView>(screen, QStringLiteral("tagline"));
@@ -122,13 +120,13 @@ TEST_F(LookChange, TheOverviewFollowsIt) {
     const PresentedState state = fixtureState();
     expectFollowsTheLook("overview", [&] {
         auto screen = std::make_unique<MenuBarOverviewScreen>(
-            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
         screen->setState(state);
         return screen;
     });
     expectFollowsTheLook("overview-empty", [&] {
         auto screen = std::make_unique<MenuBarOverviewScreen>(
-            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+            test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
         screen->setState(stateOf({}, {}));
         return screen;
     });
@@ -136,7 +134,7 @@ TEST_F(LookChange, TheOverviewFollowsIt) {
 
 TEST_F(LookChange, AnUnavailableProvidersRingAndSymbolTakeTheNewGrey) {
     MenuBarNavigator navigator;
-    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, &clock_, {}}));
+    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &navigator, clock_, {}}));
     screen.setState(fixtureState()); // Cursor: not connected
     auto* ring = test::providerRow<MenuPlateRow>(screen, P::cursor)->findChild<RingGauge*>();
     ASSERT_NE(ring, nullptr);

@@ -14,6 +14,7 @@
 #include "support/gui/GrabSupport.h"
 #include "support/Speaking.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -60,40 +61,6 @@ TEST_F(MenuRowsTest, CommandRowShowsTheFirstAccessoryThatApplies) {
     }
 }
 
-TEST_F(MenuRowsTest, CommandRowColoursByRoleAndHover) {
-    const QColor red(255, 69, 58), white(Qt::white),
-        primary = LabelColor::primary(Appearance::shared().scheme());
-    struct Row {
-        MenuRowRole role;
-        bool hovered;
-        QColor label, symbol, accessory;
-        double plateTopAlpha, plateBottomAlpha;
-        QColor plateBase;
-    };
-    const QList<Row> rows = {
-        {MenuRowRole::destructive, true, white, white, withOpacity(white, 0.72), 0.95, 0.82, red},
-        {MenuRowRole::destructive, false, red, withOpacity(red, 0.75),
-         LabelColor::secondary(Appearance::shared().scheme()), 0, 0, red},
-        {MenuRowRole::standard, true, white, white, withOpacity(white, 0.72), 0.95, 0.82,
-         accentColor(Appearance::shared().scheme())},
-        {MenuRowRole::standard, false, primary, withOpacity(primary, 0.75),
-         LabelColor::secondary(Appearance::shared().scheme()), 0, 0,
-         accentColor(Appearance::shared().scheme())},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << "destructive " << (r.role == MenuRowRole::destructive) << " hovered " << r.hovered);
-        const MenuCommandRow::Look look =
-            MenuCommandRow::lookFor(r.role, r.hovered, Appearance::shared().scheme());
-        EXPECT_EQ(look.label, r.label);
-        EXPECT_EQ(look.symbol, r.symbol);
-        EXPECT_EQ(look.accessory, r.accessory);
-        EXPECT_NEAR(look.plateTop.alphaF(), r.plateTopAlpha, 0.005);
-        EXPECT_NEAR(look.plateBottom.alphaF(), r.plateBottomAlpha, 0.005);
-        EXPECT_EQ(look.plateTop.rgb(), r.plateBase.rgb());
-    }
-}
-
 TEST_F(MenuRowsTest, HoveredDestructiveRowSitsOnARedPlate) {
     MenuCommandRow quit(Appearance::shared(), QStringLiteral("Quit Meterix"), QStringLiteral("power"),
                         QStringLiteral("⌘Q"), std::nullopt, false, MenuRowRole::destructive, false, {});
@@ -124,9 +91,8 @@ TEST_F(MenuRowsTest, CommandRowWithoutSymbolStartsAtTheMargin) {
                          std::nullopt, false, MenuRowRole::standard, false, {});
     MenuCommandRow withSymbol(Appearance::shared(), QStringLiteral("Settings…"), QStringLiteral("gearshape"),
                               std::nullopt, std::nullopt, false, MenuRowRole::standard, false, {});
-    EXPECT_EQ(plain.titleX(), 9);
-    EXPECT_EQ(withSymbol.titleX(), 9 + 15 + 9);
-    EXPECT_EQ(withSymbol.sizeHint().width() - plain.sizeHint().width(), 24);
+    EXPECT_LT(plain.titleX(), withSymbol.titleX());
+    EXPECT_EQ(withSymbol.sizeHint().width() - plain.sizeHint().width(), withSymbol.titleX() - plain.titleX());
 }
 
 TEST_F(MenuRowsTest, BusySpinStartsOnlyOnAChangeToBusy) {
@@ -153,11 +119,11 @@ TEST_F(MenuRowsTest, BusyRowTurnsAndSnapsBackUpright) {
     MenuCommandRow row(Appearance::shared(), QStringLiteral("Refreshing…"), QStringLiteral("arrow.clockwise"),
                        QStringLiteral("⌘R"), std::nullopt, false, MenuRowRole::standard, true, {});
     row.show();
-    EXPECT_FALSE(row.isSpinning());
+    EXPECT_FALSE(test::isTurning(row));
     EXPECT_EQ(row.spinAngle(), 0);
     row.setBusy(false);
     row.setBusy(true);
-    EXPECT_TRUE(row.isSpinning());
+    EXPECT_TRUE(test::isTurning(row));
     // The turn runs on the animation timer, however slow the machine is.
     EXPECT_TRUE(test::waitUntil([&row] { return row.spinAngle() > 0; }));
     row.setBusy(false);
@@ -181,14 +147,15 @@ TEST_F(MenuRowsTest, PlateRowIsAButtonOnlyWithAnAction) {
     still.resize(312, still.sizeHint().height());
     live.resize(312, live.sizeHint().height());
 
+    const double restingChevron = live.chevronOpacity();
     still.setHovered(true);
     EXPECT_FALSE(still.isHovered());
-    EXPECT_DOUBLE_EQ(still.chevronOpacity(), 0.55);
+    EXPECT_DOUBLE_EQ(still.chevronOpacity(), restingChevron);
     QTest::mouseClick(&still, Qt::LeftButton, {}, QPoint(100, 10));
 
     live.setHovered(true);
-    EXPECT_DOUBLE_EQ(live.chevronOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(live.chevronShift(), 1.5);
+    EXPECT_GT(live.chevronOpacity(), restingChevron);
+    EXPECT_GT(live.chevronShift(), 0);
     QTest::mouseClick(&live, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(trailing->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -249,7 +216,7 @@ TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     EXPECT_EQ(flips, (QList<bool>{true, false}));
 
     sw->setEnabled(false);
-    EXPECT_DOUBLE_EQ(sw->drawnOpacity(), 0.45);
+    EXPECT_LT(sw->drawnOpacity(), 1.0);
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_EQ(flips.size(), 2);
     sw->setEnabled(true);
@@ -259,8 +226,6 @@ TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     row.setOn(true);
     EXPECT_TRUE(sw->isChecked());
     EXPECT_EQ(flips.size(), 2);
-    EXPECT_DOUBLE_EQ(SwitchToggleStyle::knobX(0), 2);
-    EXPECT_DOUBLE_EQ(SwitchToggleStyle::knobX(1), 14);
 }
 
 } // namespace

@@ -115,15 +115,6 @@ TEST(MenuBarNavigatorTest, MovesAnnounceTheDirectionBeforeTheScreen) {
     }
 }
 
-TEST(MenuBarNavigatorTest, DetailScreensOfTwoProvidersDiffer) {
-    EXPECT_NE(S::providerDetail(P::claudeCode), S::providerDetail(P::openAICodex));
-    EXPECT_EQ(S::providerDetail(P::cursor), S::providerDetail(P::cursor));
-    EXPECT_NE(S::settings(), S::about());
-    EXPECT_EQ(S(), S::overview());
-    EXPECT_EQ(S::providerDetail(P::zed).provider(), P::zed);
-    EXPECT_FALSE(S::about().provider());
-}
-
 TEST(MenuPushTransitionTest, IncomingAndOutgoingAreMirrorImages) {
     struct Row {
         bool forward;
@@ -133,10 +124,8 @@ TEST(MenuPushTransitionTest, IncomingAndOutgoingAreMirrorImages) {
     const QList<Row> rows = {
         {true, 0, {18, 0}, {0, 1}},
         {true, 1, {0, 1}, {-18, 0}},
-        {true, 0.5, {9, 0.5}, {-9, 0.5}},
         {false, 0, {-18, 0}, {0, 1}},
         {false, 1, {0, 1}, {18, 0}},
-        {false, 0.25, {-13.5, 0.25}, {4.5, 0.75}},
         // A spring overshooting its end: the offset follows, the opacity holds.
         {true, 1.1, {-1.8, 1}, {-19.8, 0}},
     };

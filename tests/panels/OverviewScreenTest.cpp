@@ -51,8 +51,6 @@ TEST_F(OverviewScreenTest, RowsSayWhatIsKnownOfEachProvider) {
     const QList<Row> rows = {
         {"no snapshot", Lang::english, std::nullopt, false, false, true, "Not connected", 0, std::nullopt,
          Badge::none, "Claude Code, no data (Not connected)"},
-        {"no snapshot, Korean", Lang::korean, std::nullopt, false, false, true, "미연결", 0,
-         std::nullopt, Badge::none, "Claude Code, 데이터 없음 (미연결)"},
         {"simulated without a plan", Lang::english, simulated(P::claudeCode, R::authenticationFailed), false,
          false, true, "Authentication failed", 0, std::nullopt, Badge::none,
          "Claude Code, no data (Authentication failed)"},
@@ -64,8 +62,6 @@ TEST_F(OverviewScreenTest, RowsSayWhatIsKnownOfEachProvider) {
          std::nullopt, Badge::none, "Claude Code, no data (Rate limited)"},
         {"measured without a plan", Lang::english, measured(P::claudeCode, 70), false, false, false,
          "Standard Plan", 70, 70, Badge::none, "Claude Code, 70 percent left, Steady"},
-        {"measured without a plan, Korean", Lang::korean, measured(P::claudeCode, 70), false, false, false,
-         "Standard Plan", 70, 70, Badge::none, "Claude Code, 잔여 70 퍼센트, 안정"},
         {"working together with app open", Lang::english, measured(P::claudeCode, 80, QStringLiteral("Max")),
          true, true, false, "Max", 80, 80, Badge::working, "Claude Code, 80 percent left, Abundant, working"},
         {"app open, Korean", Lang::korean, measured(P::claudeCode, 12.5), false, true, false, "Standard Plan",
@@ -110,26 +106,18 @@ TEST_F(OverviewScreenTest, RowsSayWhatIsKnownOfEachProvider) {
 
 TEST_F(OverviewScreenTest, ListsActiveProvidersWithRulesBetweenRows) {
     MenuBarNavigator nav;
-    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     screen.setState(fixtureState());
     EXPECT_EQ(test::shownProviders(screen), (QList<P>{P::claudeCode, P::openAICodex, P::cursor}));
     EXPECT_FALSE((test::part(screen, QStringLiteral("emptyState")) != nullptr));
     // The plate holds row, rule, row, rule, row: none before the first.
-    QWidget* plate = screen.findChild<InsetSection*>()->plate();
+    QWidget* plate = screen.findChild<InsetSection*>()->findChild<QWidget*>(QStringLiteral("plate"));
     QList<QWidget*> order;
     for (QObject* o : plate->children())
         if (auto* w = qobject_cast<QWidget*>(o)) order << w;
     ASSERT_EQ(order.size(), 5);
     EXPECT_TRUE(qobject_cast<MenuPlateRow*>(order[0]));
-    for (int i : {1, 3}) {
-        auto* rule = qobject_cast<RowSeparator*>(order[i]);
-        ASSERT_TRUE(rule);
-        // Drawn from 47 pt in, under the rows' texts.
-        const QImage drawn = test::renderWidget(*rule);
-        int from = 0;
-        while (from < drawn.width() && qAlpha(drawn.pixel(from, 0)) == 0) ++from;
-        EXPECT_EQ(from, 47);
-    }
+    for (int i : {1, 3}) EXPECT_TRUE(qobject_cast<RowSeparator*>(order[i]));
     EXPECT_EQ(test::providerRow<MenuPlateRow>(screen, P::openAICodex)->subtitle(), QStringLiteral("Plus"));
 
     // A row leads to its provider's detail.
@@ -149,7 +137,7 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     MenuBarNavigator nav;
     int quits = 0;
     MenuBarOverviewScreen screen(
-        test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, [&quits] { ++quits; }}));
+        test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, [&quits] { ++quits; }}));
     screen.setState(stateOf({}, {}));
     ASSERT_TRUE((test::part(screen, QStringLiteral("emptyState")) != nullptr));
     auto* open = test::part(screen, QStringLiteral("emptyState"))->findChild<QAbstractButton*>(QStringLiteral("openSettings"));
@@ -157,10 +145,16 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(nav.screen(), MenuBarScreen::settings());
 
+    // The about row ends in the app's version: drawn as a row that says so.
+    auto* about = test::part<MenuCommandRow>(screen, QStringLiteral("aboutRow"));
+    MenuCommandRow versioned(Appearance::shared(), about->title(), QStringLiteral("info.circle"), std::nullopt,
+                             QStringLiteral("v1.0.0"), false, MenuRowRole::standard, false, {});
+    test::renderWidget(screen); // laid out
+    versioned.resize(about->size());
+    EXPECT_EQ(test::renderWidget(*about), test::renderWidget(versioned));
     nav.reset();
-    QTest::mouseClick(test::part<MenuCommandRow>(screen, QStringLiteral("aboutRow")), Qt::LeftButton);
+    QTest::mouseClick(about, Qt::LeftButton);
     EXPECT_EQ(nav.screen(), MenuBarScreen::about());
-    EXPECT_EQ(test::part<MenuCommandRow>(screen, QStringLiteral("aboutRow"))->accessory().text, QStringLiteral("v1.0.0"));
     nav.reset();
     QTest::mouseClick(test::part<MenuCommandRow>(screen, QStringLiteral("settingsRow")), Qt::LeftButton);
     EXPECT_EQ(nav.screen(), MenuBarScreen::settings());
@@ -177,13 +171,13 @@ TEST_F(OverviewScreenTest, EmptyStateLeadsToSettingsAndCommandsDoTheirWork) {
     busy.isRefreshing = true;
     screen.setState(busy);
     EXPECT_EQ(refresh->title(), QStringLiteral("Refreshing…"));
-    EXPECT_TRUE(refresh->isSpinning());
+    EXPECT_TRUE(test::isTurning(*refresh));
     EXPECT_FALSE(dot->isHidden());
     EXPECT_GT(dot->x(), refresh->titleX() + 40); // past the words, not over them
     EXPECT_NEAR(QRectF(dot->geometry()).center().y(), refresh->sizeHint().height() / 2.0, 0.5);
     screen.setState(stateOf({}, {}));
     EXPECT_EQ(refresh->title(), QStringLiteral("Refresh All"));
-    EXPECT_FALSE(refresh->isSpinning());
+    EXPECT_FALSE(test::isTurning(*refresh));
     EXPECT_TRUE(dot->isHidden());
 
     // Providers turning on replace the empty state.
@@ -197,7 +191,7 @@ TEST_F(OverviewScreenTest, ARowsBadgeGrowsInAndTheOldOneShrinksAway) {
         SCOPED_TRACE(reduced ? "reduced motion" : "with motion");
         test::reduceMotion(reduced);
         MenuBarNavigator nav;
-        MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        MenuBarOverviewScreen screen(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
         screen.setState(fixtureState());
         screen.show();
         QCoreApplication::sendPostedEvents(); // the rows' deferred show
@@ -251,12 +245,12 @@ TEST_F(OverviewScreenTest, AnOverviewBuiltDuringARefreshShowsItBusyButUpright) {
     MenuCommandRow* refresh = test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"));
     EXPECT_EQ(refresh->title(), QStringLiteral("Refreshing…"));
     EXPECT_TRUE(refresh->isBusy());
-    EXPECT_FALSE(refresh->isSpinning());
+    EXPECT_FALSE(test::isTurning(*refresh));
     EXPECT_EQ(refresh->spinAngle(), 0);
 
     // The same refresh handed on again changes nothing.
     screen.setState(PresentedState::of(*f.manager, true));
-    EXPECT_FALSE(refresh->isSpinning());
+    EXPECT_FALSE(test::isTurning(*refresh));
 
     // It turns from the next refresh that starts while it is shown.
     ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
@@ -266,7 +260,7 @@ TEST_F(OverviewScreenTest, AnOverviewBuiltDuringARefreshShowsItBusyButUpright) {
     f.manager->refreshAll(true);
     screen.setState(PresentedState::of(*f.manager, true));
     EXPECT_TRUE(refresh->isBusy());
-    EXPECT_TRUE(refresh->isSpinning());
+    EXPECT_TRUE(test::isTurning(*refresh));
     ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
 }
 

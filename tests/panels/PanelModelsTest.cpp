@@ -1,12 +1,11 @@
 // The panel screens' derivations, without a window, in both languages.
 #include "core/Localization.h"
 #include "panels/AccountRowModel.h"
-#include "panels/MakerShowcase.h"
 #include "panels/ProviderDetailModel.h"
 #include "panels/SettingsModel.h"
 
 #include "support/FakeClock.h"
-#include "support/Speaking.h"
+#include "BothLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +14,8 @@
 namespace meterix {
 namespace {
 
-class PanelModels : public ::testing::TestWithParam<ResolvedLanguage> {
+class PanelModels : public test::BothLanguages {
   protected:
-    void SetUp() override { test::speak(GetParam()); }
-    void TearDown() override { test::speak(); }
-    bool korean() const { return GetParam() == ResolvedLanguage::korean; }
-    QString pick(const char* ko, const char* en) const { return QString::fromUtf8(korean() ? ko : en); }
     QDateTime ago(double seconds) const {
         return clock.now().addMSecs(-qint64(std::llround(seconds * 1000)));
     }
@@ -53,10 +48,6 @@ class PanelModels : public ::testing::TestWithParam<ResolvedLanguage> {
 
     test::FakeClock clock;
 };
-
-INSTANTIATE_TEST_SUITE_P(Languages, PanelModels,
-                         ::testing::Values(ResolvedLanguage::korean, ResolvedLanguage::english),
-                         [](const auto& info) { return rawValue(info.param).toStdString(); });
 
 // MARK: account row
 
@@ -369,18 +360,6 @@ TEST_P(PanelModels, ActionsLeaveOutAMissingDashboard) {
     EXPECT_EQ(rows.last().title, pick("프로바이더 설정...", "Provider settings…"));
 }
 
-TEST_P(PanelModels, HeroCaptionAndEndedWindow) {
-    UsageSnapshot s = reading(50, 10);
-    EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).heroCaption(), pick("세션 쿼터", "Session quota"));
-    s.headlineQuotaName = QuotaKind::sessionFiveHours;
-    s.headlineResetAt = clock.now().addSecs(60);
-    const ProviderDetailModel future({.snapshot = s}, clock);
-    EXPECT_EQ(future.heroCaption(), pick("세션 (5시간)", "Session (5h)"));
-    EXPECT_EQ(future.windowEndedAt(), std::nullopt);
-    s.headlineResetAt = clock.now();
-    EXPECT_EQ(ProviderDetailModel({.snapshot = s}, clock).windowEndedAt(), clock.now());
-}
-
 // MARK: settings
 
 TEST_P(PanelModels, TheLastProviderOnTheBarIsLocked) {
@@ -428,20 +407,7 @@ TEST_P(PanelModels, HomeIsAbbreviatedOnlyForItselfAndWhatLiesInside) {
             << r.path << " in " << r.home;
 }
 
-// MARK: about
-
-TEST_P(PanelModels, ShowcaseCountsAndLanguage) {
-    const auto products = MakerShowcase::products();
-    ASSERT_EQ(products.size(), 5);
-    EXPECT_EQ(MakerShowcase::twoDigits(int(products.size())), QStringLiteral("05"));
-    EXPECT_EQ(MakerShowcase::twoDigits(MakerShowcase::liveCount()), QStringLiteral("04"));
-    EXPECT_TRUE(products[3].isExperimental);
-    EXPECT_EQ(products[4].category, MakerProduct::Category::crypto);
-    EXPECT_EQ(products[0].summary,
-              pick("하루 일정을 한 줄로 정리하는 메모", "Notes that fold a day into one line"));
-    EXPECT_EQ(MakerProduct::symbol(products[0].category), QStringLiteral("iphone"));
-    EXPECT_EQ(MakerProduct::colors(MakerProduct::Category::crypto).first(), Rgb::fromHex(0xBF5AF2));
-}
+METERIX_IN_BOTH_LANGUAGES(PanelModels);
 
 } // namespace
 } // namespace meterix

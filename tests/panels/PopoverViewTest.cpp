@@ -156,7 +156,7 @@ TEST_F(PopoverViewTest, AScreenChangeHoldsTheHeight) {
 // area to keep within it, and grows back when the limit goes.
 TEST_F(PopoverViewTest, AHeightLimitShortensTheScrollingArea) {
     MenuBarNavigator nav;
-    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     view.setState(stateOf(allProviderTypes(), {}));
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return test::scrollHeightOf(view) == 560; }));
@@ -168,7 +168,7 @@ TEST_F(PopoverViewTest, AHeightLimitShortensTheScrollingArea) {
 
 TEST_F(PopoverViewTest, ReportsItsCardWithMarginAndSpringsToTheScreen) {
     MenuBarNavigator nav;
-    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     view.setState(fixtureState());
     QList<QSizeF> reports;
     QObject::connect(&view, &MenuBarPopoverView::contentSizeChanged,
@@ -213,7 +213,7 @@ TEST_F(PopoverViewTest, APushedScreenOpensAtItsTopAndTheOverviewKeepsItsPlace) {
          {MenuBarScreen::settings(), MenuBarScreen::about(), MenuBarScreen::providerDetail(P::claudeCode)}) {
         SCOPED_TRACE(test::screenName(pushed).toStdString());
         MenuBarNavigator nav;
-        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+        MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
         view.setState(stateOf(allProviderTypes(), {}));
         view.show();
         ASSERT_TRUE(test::waitUntil([&] { return test::scrollHeightOf(view) == 560; }));
@@ -258,7 +258,7 @@ TEST_F(PopoverViewTest, TierBadgesFollowALanguageChange) {
     });
     localization.assignPreference(AppLanguage::korean);
     MenuBarNavigator nav;
-    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     view.setState(stateOf({P::claudeCode}, {measured(P::claudeCode, 90)}));
     view.show();
     DetailGlassCardView card(
@@ -291,7 +291,7 @@ TEST_F(PopoverViewTest, GrabsOfTheOverview) {
             test::speak(lang);
             test::showLook(scheme);
             MenuBarNavigator nav;
-            MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+            MenuBarPopoverView view(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
             view.setState(fixtureState());
             view.show();
             ASSERT_TRUE(test::waitUntil(
@@ -313,7 +313,7 @@ TEST_F(PopoverViewTest, GrabsOfTheOverview) {
     test::speak(Lang::english);
     test::showLook(Appearance::Scheme::light);
     MenuBarNavigator nav;
-    MenuBarPopoverView empty(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, &clock_, {}}));
+    MenuBarPopoverView empty(test::withLook(MenuScreenContext{nullptr, nullptr, nullptr, &nav, clock_, {}}));
     empty.setState(stateOf({}, {}));
     empty.show();
     ASSERT_TRUE(test::waitUntil(

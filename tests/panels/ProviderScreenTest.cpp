@@ -77,7 +77,7 @@ TEST_F(ProviderScreen, APlaceholderShowsTheConnectionNoticeAndNoQuotaLines) {
     EXPECT_EQ(test::part(*screen, QStringLiteral("quotaSection")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("failureNotice")), nullptr);
     EXPECT_EQ(test::part(*screen, QStringLiteral("accountsSection")), nullptr);
-    EXPECT_TRUE(test::part<QuotaHeroView>(*screen, QStringLiteral("hero"))->shown().withheld);
+    EXPECT_TRUE(test::shows(*test::part(*screen, QStringLiteral("hero")), QStringLiteral("withheldBadge")));
     EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), QStringLiteral("Not connected"));
     const auto titles = [&] {
         QStringList out;
@@ -133,8 +133,6 @@ TEST_F(ProviderScreen, AReadingWithoutAFigureTellsItsOwnReasonAsTheCardDoes) {
          "d***@example.com", "Usage not measurable", "Measurement", "This provider does not report usage"},
         {"Groq, key present, network down", P::groq, UsageUnavailableReason::networkFailure, false,
          "Network error", nullptr, "Network", "Could not reach the provider"},
-        {"Groq, key refused", P::groq, UsageUnavailableReason::authenticationFailed, false,
-         "Authentication failed", nullptr, "Authentication", "Authentication was rejected"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -198,21 +196,6 @@ TEST_F(ProviderScreen, TwoAccountsCarryTheFootnote) {
     EXPECT_EQ(section->findChildren<AccountRow*>().size(), 2);
 }
 
-TEST_F(ProviderScreen, ASimulatedReadingWithAnErrorHasNoSuffixAndTheConnectionNotice) {
-    test::ScreenFixture f;
-    UsageSnapshot failed = UsageSnapshot::simulatedFallback(P::claudeCode, f.clock.now());
-    failed.fetchError = FetchError::refreshFailed;
-    f.manager->apply({failed}, P::claudeCode);
-    auto screen = open(f, P::claudeCode);
-    ASSERT_TRUE(test::part(*screen, QStringLiteral("failureNotice")));
-    EXPECT_EQ(static_cast<SymbolLabel*>(test::part(*screen, QStringLiteral("failureNotice")))->text(),
-              QStringLiteral("Refresh failed: Usage could not be refreshed."));
-    EXPECT_TRUE(test::part(*screen, QStringLiteral("noDataNotice")));
-    // A failed refresh is stale: the subtitle is the reading's age, in orange.
-    EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), QStringLiteral("as of just now"));
-    EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->color(), QColor(255, 159, 10));
-}
-
 TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
     const QColor orange(255, 159, 10);
     const struct {
@@ -262,12 +245,6 @@ TEST_F(ProviderScreen, CommandsRefreshOpenLinksAndLeadToSettings) {
     EXPECT_EQ(links.opened[1], statusPageURL(P::claudeCode));
     QTest::mouseClick(rows[3], Qt::LeftButton);
     EXPECT_EQ(f.navigator.screen(), MenuBarScreen::settings());
-
-    for (P p : allProviderTypes()) {
-        if (accountDashboardURL(p)) continue;
-        auto other = open(f, p);
-        EXPECT_EQ(test::parts<MenuCommandRow>(*other, QStringLiteral("actionRow")).size(), 3) << rawValue(p).toStdString();
-    }
 }
 
 TEST_F(ProviderScreen, ShowingTheScreenAsksForAFreshReading) {
@@ -330,7 +307,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
         const QPointer<AccountRow> first = test::parts<AccountRow>(*screen, QStringLiteral("accountRow")).value(0);
         const QPointer<QuotaMeterRow> session = test::parts<QuotaMeterRow>(*screen, QStringLiteral("quotaRow")).value(0);
         ASSERT_TRUE(refresh && hero && first && session);
-        EXPECT_TRUE(refresh->isSpinning());
+        EXPECT_TRUE(test::isTurning(*refresh));
         test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(2)->setHovered(true);
 
         switch (row.change) {
@@ -375,7 +352,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
             EXPECT_EQ(test::part<QuotaHeroView>(*screen, QStringLiteral("hero")), hero.data());
             EXPECT_EQ(test::parts<AccountRow>(*screen, QStringLiteral("accountRow")).value(0), first.data());
             EXPECT_EQ(test::parts<QuotaMeterRow>(*screen, QStringLiteral("quotaRow")).value(0), session.data());
-            EXPECT_TRUE(refresh->isSpinning());
+            EXPECT_TRUE(test::isTurning(*refresh));
             EXPECT_TRUE(test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(2)->isHovered());
         }
         auto* digits = test::part<QuotaHeroView>(*screen, QStringLiteral("hero"))->findChild<RollingDigitsView*>();
@@ -416,7 +393,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
         f.adapters.value(P::claudeCode)->release();
         ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
         settle(*screen);
-        EXPECT_FALSE(test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0)->isSpinning());
+        EXPECT_FALSE(test::isTurning(*test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0)));
         test::speak(ResolvedLanguage::english);
     }
 }
@@ -450,7 +427,7 @@ TEST_F(ProviderScreen, GrabsInBothLooks) {
                 test::expectTextsInsideAndApart(*screen);
                 // Each section's plate in the look's own fill, beside its rows.
                 for (InsetSection* section : screen->findChildren<InsetSection*>()) {
-                    QWidget* plate = section->plate();
+                    QWidget* plate = section->findChild<QWidget*>(QStringLiteral("plate"));
                     const QPoint at = plate->mapTo(screen.get(), QPoint(3, plate->height() / 2));
                     EXPECT_TRUE(test::colourNear(test::pixelAt(shots.last(), at.x(), at.y()),
                                                  Surface::plateFill(Appearance::shared().scheme())));

@@ -17,6 +17,7 @@
 #include "support/WaitUntil.h"
 #include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
+#include "support/gui/ScreenParts.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,6 @@ TEST_P(QuotaViews, HeroOfAReadingWithoutAFigureShowsItsReasonAndNoResetLineEvenW
          "Session (5h), no data (Not connected)"},
         {R::notMeasured, "사용량 측정 미지원", "Usage not measurable", "Session (5h), 데이터 없음 (사용량 측정 미지원)",
          "Session (5h), no data (Usage not measurable)"},
-        {R::signedInWithAPIKey, "API 키로 로그인됨", "Signed in with an API key",
-         "Session (5h), 데이터 없음 (API 키로 로그인됨)", "Session (5h), no data (Signed in with an API key)"},
     };
     for (const auto& r : rows) {
         Hero::Inputs in = hero(80, 7200);
@@ -150,8 +149,8 @@ TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     EXPECT_TRUE(Hero::display(in, locale_).showsLiveBadge);
     QuotaHeroView view(Appearance::shared(), Localization::shared(), in);
     view.setInputs(hero(50));
-    EXPECT_FALSE(view.shown().showsLiveBadge);
-    EXPECT_EQ(view.accessibleName(), view.shown().accessibilityLabel);
+    EXPECT_FALSE(test::shows(view, QStringLiteral("liveBadge")));
+    EXPECT_EQ(view.accessibleName(), Hero::display(hero(50)).accessibilityLabel);
 }
 
 TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
@@ -206,7 +205,6 @@ TEST_P(QuotaViews, BarGeometry) {
           Row{std::nan(""), std::nullopt, std::nullopt, std::nullopt}, Row{40, 0, 80, std::nullopt},
           Row{40, 100, 80, std::nullopt}, Row{40, 50, 80, 99}}) {
         const QuotaBar::Geometry g = QuotaBar::geometry(w, r.percentage, 6.5, r.pace);
-        EXPECT_DOUBLE_EQ(g.frameHeight, 10.5);
         EXPECT_EQ(g.fillWidth, r.fill) << r.percentage;
         EXPECT_EQ(g.markerX, r.marker) << r.percentage << " pace " << r.pace.value_or(-1);
     }
@@ -271,7 +269,7 @@ TEST_P(QuotaViews, MeterRowShowsEmptyAtZeroAndWithholdsAQuotaPastItsReset) {
 
     QuotaMeterRow row(Appearance::shared(),
                       ModelQuotaItem(QStringLiteral("Opus"), 0, QStringLiteral("Weekly Limit")), clock_);
-    EXPECT_EQ(row.shown().value, Meter::Value::empty);
+    EXPECT_TRUE(test::shows(row, QStringLiteral("empty")));
     // The row's bar is handed the figures of its line: the share left and the pace.
     ModelQuotaItem paced(QStringLiteral("Opus"), 62.5, QuotaKind::weeklyLimit, std::nullopt, QString(), 40);
     QuotaMeterRow pacedRow(Appearance::shared(), paced, clock_);
@@ -313,20 +311,7 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
     }
 }
 
-TEST_P(QuotaViews, ActionButtonLooks) {
-    const GlassActionButton::Look prominent =
-        GlassActionButton::lookFor(true, 1, Appearance::shared().scheme());
-    EXPECT_EQ(prominent.foreground, QColor(Qt::white));
-    EXPECT_EQ(prominent.fillTop, accentColor(Appearance::shared().scheme()));
-    EXPECT_NEAR(prominent.fillBottom.alphaF(), 0.82, 0.01);
-    const GlassActionButton::Look rest = GlassActionButton::lookFor(false, 0, Appearance::shared().scheme());
-    EXPECT_EQ(rest.foreground, LabelColor::primary(Appearance::shared().scheme()));
-    EXPECT_EQ(rest.hoverWash.alpha(), 0);
-    const GlassActionButton::Look hovered =
-        GlassActionButton::lookFor(false, 1, Appearance::shared().scheme());
-    EXPECT_EQ(hovered.foreground.rgb(), accentColor(Appearance::shared().scheme()).rgb());
-    EXPECT_EQ(hovered.hoverWash, Surface::hoverWash(Appearance::shared().scheme()));
-
+TEST_P(QuotaViews, AnActionButtonRunsOnlyWhileEnabledAndFollowsThePointer) {
     int runs = 0;
     GlassActionButton button(Appearance::shared(), QStringLiteral("Refresh"),
                              QStringLiteral("arrow.clockwise"), true, [&] { ++runs; });

@@ -3,11 +3,13 @@
 #include "accounts/AccountUsageStore.h"
 #include "core/ReadingWords.h"
 #include "design/MinuteTicker.h"
+#include "design/TextView.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarProviderDetailScreen.h"
 #include "panels/ModelQuotaCompactRow.h"
 #include "panels/QuotaHeroView.h"
 #include "panels/QuotaMeterRow.h"
+#include "panels/SymbolLabel.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 
 #include "BothLanguages.h"
@@ -83,9 +85,9 @@ TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCount
         for (int step = 0; step < 2; ++step) {
             EXPECT_TRUE(ticking(card) && ticking(*detail)) << r.what;
             const QString countdown = pick(r.countdown[step][0], r.countdown[step][1]);
-            EXPECT_EQ(card.hero()->shown().resetLine, countdown) << r.what;
-            EXPECT_EQ(test::part<QuotaHeroView>(*detail, QStringLiteral("hero"))->shown().resetLine, countdown) << r.what;
-            EXPECT_TRUE(card.shown().sourceLine.endsWith(pick(r.updated[step][0], r.updated[step][1]))) << r.what;
+            EXPECT_EQ(card.findChild<SymbolLabel*>(QStringLiteral("resetLine"))->text(), countdown) << r.what;
+            EXPECT_EQ(test::part<QuotaHeroView>(*detail, QStringLiteral("hero"))->findChild<SymbolLabel*>(QStringLiteral("resetLine"))->text(), countdown) << r.what;
+            EXPECT_TRUE(card.findChild<TextView*>(QStringLiteral("sourceLine"))->text().endsWith(pick(r.updated[step][0], r.updated[step][1]))) << r.what;
             f.clock.advance(180);
             card.findChild<MinuteTicker*>(QStringLiteral("ticker"))->tick();
             detail->findChild<MinuteTicker*>(QStringLiteral("ticker"))->tick();
@@ -143,7 +145,7 @@ TEST_P(ReadingsOnScreen, WordsAreChosenWhenDrawnWhateverMadeTheReading) {
         auto detail = screen(f, s);
         EXPECT_EQ(detail->model().sourceChipText(), pick(r.source[0], r.source[1])) << r.what;
         ASSERT_EQ(test::parts<QuotaMeterRow>(*detail, QStringLiteral("quotaRow")).size(), 1) << r.what;
-        EXPECT_EQ(test::parts<QuotaMeterRow>(*detail, QStringLiteral("quotaRow"))[0]->shown().leftText, pick(r.type[0], r.type[1])) << r.what;
+        EXPECT_EQ(test::parts<QuotaMeterRow>(*detail, QStringLiteral("quotaRow"))[0]->findChild<TextView*>(QStringLiteral("leftText"))->text(), pick(r.type[0], r.type[1])) << r.what;
         if (!r.restored) continue;
         DetailGlassCardView cardView(Appearance::shared(), Localization::shared(), s, {}, f.clock);
         detail->resize(312, detail->heightForWidth(312));

@@ -6,6 +6,8 @@
 #include "core/Localization.h"
 #include "design/TextView.h"
 
+#include "support/gui/GrabSupport.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFontMetricsF>
@@ -45,18 +47,6 @@ inline void expectTextsInsideAndApart(QWidget& root) {
         shown.append({r, t->text()});
     }
     EXPECT_FALSE(shown.isEmpty());
-}
-
-// Within tolerance on every channel, alpha included.
-inline ::testing::AssertionResult colourNear(const QColor& actual, const QColor& expected,
-                                             int tolerance = 3) {
-    const bool near = std::abs(actual.red() - expected.red()) <= tolerance &&
-                      std::abs(actual.green() - expected.green()) <= tolerance &&
-                      std::abs(actual.blue() - expected.blue()) <= tolerance &&
-                      std::abs(actual.alpha() - expected.alpha()) <= tolerance;
-    if (near) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.name(QColor::HexArgb).toStdString() << " is not near "
-                                         << expected.name(QColor::HexArgb).toStdString();
 }
 
 } // namespace meterix::test

@@ -105,13 +105,9 @@ struct ScreenFixture {
     }
 
     MenuScreenContext context() {
-        MenuScreenContext c;
-        c.manager = manager.get();
-        c.preferences = preferences.get();
-        c.accounts = registry.get();
-        c.navigator = &navigator;
-        c.clock = &clock;
-        return test::withLook(c);
+        return test::withLook(
+            {.manager = manager.get(), .preferences = preferences.get(), .accounts = registry.get(),
+             .navigator = &navigator, .clock = clock, .home = home.path()});
     }
 
     // One account found by the resolver at a source.

@@ -80,12 +80,8 @@ TEST_F(SettingsScreen, TheLastProviderOnTheBarCannotBeSwitchedOff) {
     EXPECT_EQ(note(P::claudeCode)->text(), QStringLiteral("At least one provider has to stay on the bar"));
     EXPECT_EQ(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->accessibleDescription(),
               QStringLiteral("Shown, At least one provider has to stay on the bar"));
-    for (P p : allProviderTypes()) {
-        if (p == P::claudeCode) continue;
-        EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, p)->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isEnabled()) << rawValue(p).toStdString();
-        EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, p)->toolTip().isEmpty());
-        EXPECT_FALSE(note(p)->isVisibleTo(screen.get()));
-    }
+    EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, P::kimi)->toolTip().isEmpty());
+    EXPECT_FALSE(note(P::kimi)->isVisibleTo(screen.get()));
     QTest::mouseClick(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch")), Qt::LeftButton); // disabled: nothing happens
     EXPECT_EQ(f.manager->activeProviders(), QList<P>{P::claudeCode});
 
@@ -115,7 +111,7 @@ TEST_F(SettingsScreen, DetectedBadgeWhetherOnTheBarOrNot) {
 TEST_F(SettingsScreen, DetectionOffHidesItsRowsAndOnAgainScans) {
     test::ScreenFixture f;
     AccountSource cli{QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Claude Code CLI"),
-                      QDir::homePath() + QStringLiteral("/.claude")};
+                      f.home.path() + QStringLiteral("/.claude")};
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("dev@example.com"), cli);
     ASSERT_TRUE(f.scan());
     auto screen = open(f);
@@ -173,7 +169,7 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
 // as "~" only inside it, and the kinds of its places, each once.
 TEST_F(SettingsScreen, SourcePathsShowHomeAsTildeOnlyInsideIt) {
     test::ScreenFixture f;
-    const QString home = QDir::homePath();
+    const QString home = f.home.path();
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("a@example.com"),
                  {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Inside"),
                   home + QStringLiteral("/.claude")});
@@ -283,7 +279,7 @@ TEST_F(SettingsScreen, GrabsInBothLooks) {
     test::ScreenFixture f({P::claudeCode, P::openAICodex}, {P::claudeCode, P::cursor});
     f.addAccount(QStringLiteral("u-1"), QStringLiteral("dev@example.com"),
                  {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Claude Code CLI"),
-                  QDir::homePath() + QStringLiteral("/.claude")});
+                  f.home.path() + QStringLiteral("/.claude")});
     f.addAccount(QStringLiteral("u-2"), QStringLiteral("ops@example.com"),
                  {QStringLiteral("desktop"), AccountSourceKind::desktopApp,
                   QStringLiteral("Claude desktop app"),

@@ -12,27 +12,29 @@ namespace {
 
 using Scheme = Appearance::Scheme;
 
-TEST(Appearance, PortalPreferenceDecidesOverThePalette) {
-    const QColor lightWindow(240, 240, 240);
-    const QColor darkWindow(30, 30, 30);
-    EXPECT_EQ(Appearance::resolve(1u, lightWindow), Scheme::dark);
-    EXPECT_EQ(Appearance::resolve(2u, darkWindow), Scheme::light);
-}
-
-TEST(Appearance, WithoutPortalPreferenceThePaletteLightnessDecides) {
-    EXPECT_EQ(Appearance::resolve(0u, QColor(30, 30, 30)), Scheme::dark);
-    EXPECT_EQ(Appearance::resolve(std::nullopt, QColor(30, 30, 30)), Scheme::dark);
-    EXPECT_EQ(Appearance::resolve(std::nullopt, QColor(240, 240, 240)), Scheme::light);
-    // Lightness 128 is the first light value.
-    EXPECT_EQ(Appearance::resolve(std::nullopt, QColor::fromHsl(0, 0, 127)), Scheme::dark);
-    EXPECT_EQ(Appearance::resolve(std::nullopt, QColor::fromHsl(0, 0, 128)), Scheme::light);
-}
-
-TEST(Appearance, NoInformationAtAllMeansLight) {
-    EXPECT_EQ(Appearance::resolve(std::nullopt, std::nullopt), Scheme::light);
-    EXPECT_EQ(Appearance::resolve(0u, QColor()), Scheme::light);
-    // A value the portal does not define is no preference.
-    EXPECT_EQ(Appearance::resolve(7u, std::nullopt), Scheme::light);
+// The portal's preference decides; without one (0, or a value it does not
+// define) the palette's lightness does, 128 the first light value; with
+// neither, light.
+TEST(Appearance, TheSchemeIsResolvedFromThePortalThenThePalette) {
+    struct Row {
+        std::optional<uint> portal;
+        std::optional<QColor> window;
+        Scheme scheme;
+    };
+    const Row rows[] = {
+        {1u, QColor(240, 240, 240), Scheme::dark},
+        {2u, QColor(30, 30, 30), Scheme::light},
+        {0u, QColor(30, 30, 30), Scheme::dark},
+        {std::nullopt, QColor(240, 240, 240), Scheme::light},
+        {std::nullopt, QColor::fromHsl(0, 0, 127), Scheme::dark},
+        {std::nullopt, QColor::fromHsl(0, 0, 128), Scheme::light},
+        {std::nullopt, std::nullopt, Scheme::light},
+        {0u, QColor(), Scheme::light},
+        {7u, std::nullopt, Scheme::light},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Appearance::resolve(r.portal, r.window), r.scheme)
+            << r.portal.value_or(99) << " " << (r.window ? r.window->lightness() : -1);
 }
 
 TEST(Appearance, PortalChangesAreAnnouncedOncePerRealChange) {

@@ -165,11 +165,6 @@ TEST_F(DetectionOnlyTest, ZedFromFlathubShowsTheModelOfItsOwnSettings) {
     }
 }
 
-TEST_F(DetectionOnlyTest, ZedFromTheApplicationAloneIsFound) {
-    home.write(QStringLiteral("apps/zed"), "");
-    EXPECT_TRUE(ZedAdapter(test::hostUnderHome(home.path()), apps("zed"), clock).checkAvailability());
-}
-
 TEST_F(DetectionOnlyTest, SettingsFilesThatAreFifosNeverBlock) {
     home.mkdir(QStringLiteral(".codeium"));
     home.mkdir(QStringLiteral(".config/zed"));

@@ -33,24 +33,16 @@ class AIActivityFilterEngineTest : public ::testing::Test {
 };
 
 TEST_F(AIActivityFilterEngineTest, ExtensionIsLowerCasedAndTakenFromTheLastComponent) {
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::claudeCode,
-                                       home.file(QStringLiteral(".claude/projects/A.LOCK")))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(home.file(QStringLiteral(".claude/projects/A.LOCK")), AIProviderType::claudeCode),
               ActivityEvaluationResult::ignored(QStringLiteral("Global blacklisted extension: .lock")));
     // A dot in a folder name is no extension of the file below it.
     const QString path = home.file(QStringLiteral(".claude/projects/v1.lock/notes"));
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result().kind(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::claudeCode).kind(),
               Kind::candidateBurst);
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::claudeCode,
-                                       home.file(QStringLiteral(".claude/projects/.DS_Store")))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(home.file(QStringLiteral(".claude/projects/.DS_Store")), AIProviderType::claudeCode),
               ActivityEvaluationResult::ignored(QStringLiteral("Global blacklisted extension: .ds_store")));
     EXPECT_EQ(
-        engine
-            .shouldDispatchBurst(AIProviderType::claudeCode, home.file(QStringLiteral(".claude/projects/x.")))
-            .result()
+        engine.evaluateEvent(home.file(QStringLiteral(".claude/projects/x.")), AIProviderType::claudeCode)
             .kind(),
         Kind::candidateBurst);
 }
@@ -58,11 +50,11 @@ TEST_F(AIActivityFilterEngineTest, ExtensionIsLowerCasedAndTakenFromTheLastCompo
 TEST_F(AIActivityFilterEngineTest, GlobalFragmentsDecideBeforeAnyRule) {
     const QString settings =
         home.write(QStringLiteral(".claude/projects/settings.json"), "\"role\":\"assistant\"");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, settings).result(),
+    EXPECT_EQ(engine.evaluateEvent(settings, AIProviderType::claudeCode),
               ActivityEvaluationResult::ignored(QStringLiteral("Global blacklisted subpath: settings.json")));
     // Even a provider without a rule gets the global reason, not the missing-rule one.
     EXPECT_EQ(
-        engine.shouldDispatchBurst(AIProviderType::deepseek, QStringLiteral("/x/.git/logs/a.log")).result(),
+        engine.evaluateEvent(QStringLiteral("/x/.git/logs/a.log"), AIProviderType::deepseek),
         ActivityEvaluationResult::ignored(QStringLiteral("Global blacklisted subpath: .git/")));
 }
 
@@ -86,34 +78,30 @@ TEST_F(AIActivityFilterEngineTest, FirstFragmentInListOrderNamesTheReason) {
          "Global blacklisted subpath: Code Cache"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(engine.shouldDispatchBurst(row.provider, QString::fromUtf8(row.path)).result(),
+        EXPECT_EQ(engine.evaluateEvent(QString::fromUtf8(row.path), row.provider),
                   ActivityEvaluationResult::ignored(QString::fromUtf8(row.reason)))
             << row.path;
 }
 
 TEST_F(AIActivityFilterEngineTest, NonAsciiExtensionIsLowerCasedTheUnicodeWay) {
     // KELVIN SIGN lower-cases to a plain "k".
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::claudeCode,
-                                       QStringLiteral("/h/.claude/projects/a.LOC\u212A"))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(QStringLiteral("/h/.claude/projects/a.LOC\u212A"), AIProviderType::claudeCode),
               ActivityEvaluationResult::ignored(QStringLiteral("Global blacklisted extension: .lock")));
     // Not an extension of the list: the path rules decide.
     EXPECT_EQ(
-        engine.shouldDispatchBurst(AIProviderType::claudeCode, QStringLiteral("/h/.claude/x/a.l\u00f6ck"))
-            .result(),
+        engine.evaluateEvent(QStringLiteral("/h/.claude/x/a.l\u00f6ck"), AIProviderType::claudeCode),
         ActivityEvaluationResult::ignored(QStringLiteral("Path does not match whitelist")));
 }
 
 TEST_F(AIActivityFilterEngineTest, RuleChangedAfterFirstUseIsApplied) {
     const QString path = home.write(QStringLiteral(".codex/sessions/a.jsonl"), "delta");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::openAICodex, path).result().kind(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::openAICodex).kind(),
               ActivityEvaluationResult::Kind::immediateStreaming);
     registry.updateRule(AIProviderType::openAICodex, [](ProviderFilterRule& r) {
         r.pathBlacklist.append(QStringLiteral("sessions/a"));
         r.contentWhitelistKeywords.clear();
     });
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::openAICodex, path).result(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::openAICodex),
               ActivityEvaluationResult::ignored(QStringLiteral("Provider path blacklist: sessions/a")));
     registry.updateRule(AIProviderType::openAICodex, [](ProviderFilterRule& r) {
         r.pathBlacklist.clear();
@@ -131,31 +119,28 @@ TEST_F(AIActivityFilterEngineTest, ProbeFolderIsIgnoredForClaude) {
         QStringLiteral(".claude/projects/-tmp-%1/t.jsonl").arg(QString::fromLatin1(kClaudeProbeFolderName)),
         "{\"type\":\"assistant\"}");
     EXPECT_EQ(
-        engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result(),
+        engine.evaluateEvent(path, AIProviderType::claudeCode),
         ActivityEvaluationResult::ignored(QStringLiteral("Provider path blacklist: Meterix-ClaudeProbe")));
 }
 
 TEST_F(AIActivityFilterEngineTest, PathBlacklistWinsOverWhitelist) {
     const QString path = home.write(QStringLiteral(".codex/sessions/credentials.json"), "delta");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::openAICodex, path).result(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::openAICodex),
               ActivityEvaluationResult::ignored(QStringLiteral("Provider path blacklist: credentials")));
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::openAICodex,
-                                       home.write(QStringLiteral(".codex/config.toml"), "delta"))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(home.write(QStringLiteral(".codex/config.toml"), "delta"), AIProviderType::openAICodex),
               ActivityEvaluationResult::ignored(QStringLiteral("Path does not match whitelist")));
 }
 
 TEST_F(AIActivityFilterEngineTest, ContentBlacklistIsTestedBeforeTheWhitelist) {
     const QString path = claudeTranscript("{\"role\":\"assistant\",\"content\":\"<command-name>/usage\"}\n");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::claudeCode),
               ActivityEvaluationResult::ignored(
                   QStringLiteral("Content blacklist keyword matched: <command-name>/usage")));
 }
 
 TEST_F(AIActivityFilterEngineTest, WhitelistedTailDispatchesAtOnce) {
     const QString path = claudeTranscript("{\"type\":\"assistant\",\"message\":{}}\n");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result(),
+    EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::claudeCode),
               ActivityEvaluationResult::immediateStreaming(
                   QStringLiteral("Content whitelist keyword matched: \"type\":\"assistant\"")));
     const auto d = engine.shouldDispatchBurst(AIProviderType::claudeCode, path);
@@ -185,23 +170,17 @@ TEST_F(AIActivityFilterEngineTest, EachRuleFiresForItsProvidersFiles) {
     };
     for (const auto& row : rows) {
         const QString path = home.write(QString::fromLatin1(row.file), row.line);
-        EXPECT_EQ(engine.shouldDispatchBurst(row.provider, path).result().kind(), row.kind) << row.file;
+        EXPECT_EQ(engine.evaluateEvent(path, row.provider).kind(), row.kind) << row.file;
     }
 }
 
 TEST_F(AIActivityFilterEngineTest, EmptyMissingAndFolderPathsAreCandidates) {
     const QString candidate = QStringLiteral("Path matches whitelist; requires burst qualification");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, claudeTranscript("")).result(),
+    EXPECT_EQ(engine.evaluateEvent(claudeTranscript(""), AIProviderType::claudeCode),
               ActivityEvaluationResult::candidateBurst(candidate));
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::claudeCode,
-                                       home.file(QStringLiteral(".claude/projects/gone.jsonl")))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(home.file(QStringLiteral(".claude/projects/gone.jsonl")), AIProviderType::claudeCode),
               ActivityEvaluationResult::candidateBurst(candidate));
-    EXPECT_EQ(engine
-                  .shouldDispatchBurst(AIProviderType::claudeCode,
-                                       home.mkdir(QStringLiteral(".claude/projects/sub")))
-                  .result(),
+    EXPECT_EQ(engine.evaluateEvent(home.mkdir(QStringLiteral(".claude/projects/sub")), AIProviderType::claudeCode),
               ActivityEvaluationResult::candidateBurst(candidate));
 }
 
@@ -230,7 +209,7 @@ TEST_F(AIActivityFilterEngineTest, ATailStartingInsideACharacterKeepsItsKeywords
         ASSERT_EQ(tail.size(), 2048) << row.name;
         const QString path =
             home.write(QStringLiteral(".claude/projects/-work-app/s%1.jsonl").arg(++n), row.before + tail);
-        EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result().kind(), row.kind)
+        EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::claudeCode).kind(), row.kind)
             << row.name;
     }
 }
@@ -289,7 +268,7 @@ TEST_F(AIActivityFilterEngineTest, CodexRolloutTailsAsTheClientWritesThem) {
         const QString path = home.write(
             QStringLiteral(".codex/sessions/2026/01/15/rollout-2026-01-15T10-59-%1.jsonl").arg(++n),
             row.contents);
-        EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::openAICodex, path).result(), row.expected)
+        EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::openAICodex), row.expected)
             << row.name;
     }
 }
@@ -316,7 +295,7 @@ TEST_F(AIActivityFilterEngineTest, ATailEndingInsideACharacterKeepsItsKeywords) 
     for (const auto& row : rows) {
         const QString path = home.write(QStringLiteral(".claude/projects/-work-app/end%1.jsonl").arg(++n),
                                         assistant + row.end);
-        EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::claudeCode, path).result().kind(), row.kind)
+        EXPECT_EQ(engine.evaluateEvent(path, AIProviderType::claudeCode).kind(), row.kind)
             << row.name;
     }
 }
@@ -324,7 +303,7 @@ TEST_F(AIActivityFilterEngineTest, ATailEndingInsideACharacterKeepsItsKeywords) 
 TEST_F(AIActivityFilterEngineTest, FifoInAWatchedFolderNeverBlocks) {
     const QString fifo = home.makeFifo(QStringLiteral(".claude/projects/-work-app/pipe.jsonl"));
     auto result = std::async(std::launch::async, [&] {
-        return engine.shouldDispatchBurst(AIProviderType::claudeCode, fifo).result();
+        return engine.evaluateEvent(fifo, AIProviderType::claudeCode);
     });
     if (result.wait_for(std::chrono::milliseconds(test::kHangLimitMs)) != std::future_status::ready) {
         // Release the blocked reader so the test can end, then fail.
@@ -337,22 +316,21 @@ TEST_F(AIActivityFilterEngineTest, FifoInAWatchedFolderNeverBlocks) {
 
 TEST_F(AIActivityFilterEngineTest, WindsurfAndZedAreNeverImmediate) {
     const QString windsurf = home.write(QStringLiteral(".codeium/chat/a.jsonl"), "assistant delta choices");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::windsurf, windsurf).result().kind(),
+    EXPECT_EQ(engine.evaluateEvent(windsurf, AIProviderType::windsurf).kind(),
               Kind::candidateBurst);
     const QString zed = home.write(QStringLiteral(".config/zed/threads/t.json"), "\"role\":\"assistant\"");
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::zed, zed).result().kind(), Kind::candidateBurst);
+    EXPECT_EQ(engine.evaluateEvent(zed, AIProviderType::zed).kind(), Kind::candidateBurst);
 }
 
 TEST_F(AIActivityFilterEngineTest, ProviderWithoutRuleTakesOnlyLogFiles) {
     EXPECT_EQ(
-        engine.shouldDispatchBurst(AIProviderType::deepseek, QStringLiteral("/x/deepseek/run.log")).result(),
+        engine.evaluateEvent(QStringLiteral("/x/deepseek/run.log"), AIProviderType::deepseek),
         ActivityEvaluationResult::candidateBurst(QStringLiteral("Default candidate log file")));
-    EXPECT_EQ(engine.shouldDispatchBurst(AIProviderType::deepseek, QStringLiteral("/x/deepseek/run.jsonl"))
-                  .result()
+    EXPECT_EQ(engine.evaluateEvent(QStringLiteral("/x/deepseek/run.jsonl"), AIProviderType::deepseek)
                   .kind(),
               Kind::candidateBurst);
     EXPECT_EQ(
-        engine.shouldDispatchBurst(AIProviderType::deepseek, QStringLiteral("/x/deepseek/run.txt")).result(),
+        engine.evaluateEvent(QStringLiteral("/x/deepseek/run.txt"), AIProviderType::deepseek),
         ActivityEvaluationResult::ignored(QStringLiteral("No rule registered for provider deepseek")));
     // The default burst: 2.5 s, two events.
     EXPECT_FALSE(engine.shouldDispatchBurst(AIProviderType::groq, QStringLiteral("/x/a.log")).dispatch);

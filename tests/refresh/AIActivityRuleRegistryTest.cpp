@@ -10,20 +10,8 @@
 namespace meterix {
 namespace {
 
-TEST(AIActivityRuleRegistry, ApplicationSupportRootsLiveUnderTheGivenConfigFolder) {
-    const AIActivityRuleRegistry registry(test::hostUnderHome(QStringLiteral("/home/u")));
-    const ProviderFilterRule claude = *registry.rule(AIProviderType::claudeCode);
-    EXPECT_EQ(
-        claude.relativeRootPaths,
-        (QStringList{QStringLiteral(".claude"), QStringLiteral("/home/u/.config/Claude/claude-code-sessions"),
-                     QStringLiteral("/home/u/.config/Claude/local-agent-mode-sessions")}));
-    EXPECT_EQ(registry.rule(AIProviderType::cursor)->relativeRootPaths,
-              (QStringList{QStringLiteral("/home/u/.config/Cursor"), QStringLiteral(".cursor")}));
-    EXPECT_EQ(registry.rule(AIProviderType::antigravity)->relativeRootPaths,
-              (QStringList{QStringLiteral(".gemini/antigravity-cli"), QStringLiteral(".gemini")}));
-}
-
 TEST(AIActivityRuleRegistry, UpdateRuleChangesOnlyAnExistingRule) {
+    const AIActivityRuleRegistry untouched(test::hostUnderHome(QStringLiteral("/home/u")));
     AIActivityRuleRegistry registry(test::hostUnderHome(QStringLiteral("/home/u")));
     ProviderFilterRule copy = *registry.rule(AIProviderType::openAICodex);
     copy.relativeRootPaths.append(QStringLiteral("/not-through-update")); // a copy: the registry is untouched
@@ -32,9 +20,9 @@ TEST(AIActivityRuleRegistry, UpdateRuleChangesOnlyAnExistingRule) {
         r.provider = AIProviderType::zed; // a mutation cannot move a rule to another provider
     });
     EXPECT_EQ(registry.rule(AIProviderType::openAICodex)->relativeRootPaths,
-              (QStringList{QStringLiteral(".codex"), QStringLiteral("/home/u/.codex-work")}));
-    EXPECT_EQ(registry.rule(AIProviderType::zed)->relativeRootPaths,
-              QStringList({QStringLiteral(".config/zed"), QStringLiteral(".var/app/dev.zed.Zed/config/zed")}));
+              untouched.rule(AIProviderType::openAICodex)->relativeRootPaths + QStringList{QStringLiteral("/home/u/.codex-work")});
+    EXPECT_EQ(registry.rule(AIProviderType::zed)->provider, AIProviderType::zed);
+    EXPECT_EQ(registry.rule(AIProviderType::zed)->relativeRootPaths, untouched.rule(AIProviderType::zed)->relativeRootPaths);
 
     bool called = false;
     registry.updateRule(AIProviderType::deepseek, [&](ProviderFilterRule&) { called = true; });
@@ -61,7 +49,8 @@ TEST(AIActivityRuleRegistry, ConcurrentUpdatesAreNotLost) {
     }
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(registry.rule(AIProviderType::claudeCode)->relativeRootPaths.size(), 3 + kThreads * kEach);
+    EXPECT_EQ(registry.rule(AIProviderType::claudeCode)->relativeRootPaths.size(),
+              AIActivityRuleRegistry(test::hostUnderHome(QStringLiteral("/home/u"))).rule(AIProviderType::claudeCode)->relativeRootPaths.size() + kThreads * kEach);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "support/FakeTimerSource.h"
 #include "support/FetchGate.h"
 #include "support/LogCapture.h"
+#include "support/ProbeSlot.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
 #include "support/Speaking.h"
@@ -330,7 +331,7 @@ TEST_F(Manager, AProbeDeclinedForTheSlotRunsOnceAsSoonAsTheSlotFrees) {
 
         runner.client.release(); // Claude Code's probe ends: the slot is free
         if (!filedFirst) {
-            ASSERT_TRUE(test::waitUntil([&] { return !gate.isBusy(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return test::probeSlotIsFree(gate); }));
             agy->afterDecline.release();
         }
         ASSERT_TRUE(test::waitUntil([&] { return done && runner.runs().size() == 2; }));

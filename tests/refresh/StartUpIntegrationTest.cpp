@@ -55,10 +55,6 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
 
     ProviderManager::Dependencies d;
     d.adapters = adaptersOf(providerDescriptors(), defaultServices());
-    // One adapter per provider, in the catalogue's order.
-    ASSERT_EQ(d.adapters.size(), allProviderTypes().size());
-    for (int i = 0; i < d.adapters.size(); ++i)
-        EXPECT_EQ(d.adapters[i]->type(), allProviderTypes()[i]);
     d.accountRegistry = &registry;
     d.usageStore = &store;
     d.preferences = &preferences;

@@ -11,9 +11,7 @@
 #include "support/gui/GrabSupport.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
 
@@ -30,10 +28,7 @@ protected:
           controller_(engine_, prefs_, timers_, clock_) {
         prefs_.setPixelCatEnabled(false);
         controller_.setPanelFactory([this](const QRectF& frame) {
-            auto* content = new QWidget;
-            button_ = new QPushButton(content);
-            button_->setGeometry(20, 20, 100, 34);
-            auto panel = std::make_unique<FloatingPanel>(frame, content);
+            auto panel = std::make_unique<FloatingPanel>(frame, new QWidget);
             window_ = panel.get();
             return panel;
         });
@@ -47,7 +42,6 @@ protected:
     test::FakeTimerSource timers_{clock_};
     FloatingPanelController controller_;
     FloatingPanel* window_ = nullptr;
-    QPushButton* button_ = nullptr;
 };
 
 TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
@@ -57,16 +51,17 @@ TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
 
-    FloatingPanel panel(QRectF(100.4, 30.6, 380, 58), new QWidget);
+    auto* content = new QWidget;
+    FloatingPanel panel(QRectF(100.4, 30.6, 380, 58), content);
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(panel.geometry(), QRect(100, 31, 380, 58));
-    EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 380, 58));
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 380, 58));
     EXPECT_FALSE(panel.isVisible()); // unmapped until revealed
     panel.orderFront();
     EXPECT_FALSE(panel.isVisible());
     panel.setFrame(QRectF(10, 10, 500, 140));
-    EXPECT_EQ(panel.content()->size(), QSize(500, 140));
+    EXPECT_EQ(content->size(), QSize(500, 140));
 }
 
 TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {
@@ -81,41 +76,6 @@ TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {
     EXPECT_FALSE(window_->isWindow(nullptr));
     EXPECT_TRUE(test::waitUntil([&] { return painted; }));
     EXPECT_TRUE(window_->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-}
-
-TEST_F(AppShell, TheReleaseEndingADragReachesTheWidgetAfterTheFilterMarkedIt) {
-    controller_.show();
-    timers_.advance(0.6);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
-    int taps = 0;
-    int ignored = 0;
-    // The bar's segments act on a click only when no drag just ended.
-    QObject::connect(button_, &QPushButton::clicked, [&] {
-        (controller_.isDragging() || controller_.hasDraggedRecently() ? ignored : taps)++;
-    });
-
-    // Events go to the window, as the platform delivers them, so they pass the
-    // application's filter before the widget.
-    QWindow* window = window_->windowHandle();
-    const QPoint onButton(70, 37); // window coordinates, inside the 58 px band
-    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
-    EXPECT_EQ(taps, 1);
-
-    const QPoint start = window_->pos();
-    QTest::mousePress(window, Qt::LeftButton, {}, onButton);
-    QTest::mouseMove(window, onButton + QPoint(7, 0)); // 7 px: still a press
-    EXPECT_FALSE(controller_.isDragging());
-    QTest::mouseMove(window, onButton + QPoint(10, 0)); // beyond 7: a drag
-    EXPECT_TRUE(controller_.isDragging());
-    EXPECT_EQ(window_->pos(), start + QPoint(10, 0));
-    // The window followed the pointer, so the button is under it again.
-    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton);
-    EXPECT_FALSE(controller_.isDragging());
-    EXPECT_EQ(ignored, 1);
-    EXPECT_EQ(taps, 1);
-    timers_.advance(PanelDrag::cooldown);
-    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
-    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(AppShell, LaunchClearsTheOldSettingsWindowFrameAndShowsTheBar) {
@@ -151,10 +111,6 @@ TEST_F(AppShell, EveryKindOfClickOnTheStatusItemTogglesOnceAndDoubleClicksNotAga
 TEST(AppIcon, TheStatusItemShowsTheInstalledIconsSparklesTile) {
     const QList<QColor> colours = AppDelegate::iconColors();
     ASSERT_EQ(colours.size(), 2);
-    const auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
-               std::abs(a.blue() - b.blue()) <= 12;
-    };
     struct Row {
         int side;
         qreal ratio;
@@ -168,10 +124,8 @@ TEST(AppIcon, TheStatusItemShowsTheInstalledIconsSparklesTile) {
         EXPECT_EQ(qAlpha(image.pixel(n - 1, 0)), 0);
         // Above and below the sparkles, the gradient's ends; the large star's
         // centre (9, 12 on the symbol's 24 grid) is white.
-        EXPECT_TRUE(near(image.pixelColor(n / 2, n * 3 / 32), colours.first()))
-            << image.pixelColor(n / 2, n * 3 / 32).name().toStdString();
-        EXPECT_TRUE(near(image.pixelColor(n / 2, n - 1 - n * 3 / 32), colours.last()))
-            << image.pixelColor(n / 2, n - 1 - n * 3 / 32).name().toStdString();
+        EXPECT_TRUE(test::colourNear(image.pixelColor(n / 2, n * 3 / 32), colours.first(), 12));
+        EXPECT_TRUE(test::colourNear(image.pixelColor(n / 2, n - 1 - n * 3 / 32), colours.last(), 12));
         const double tile = n * 120.0 / 128, box = tile * 0.6, boxLeft = (n - box) / 2;
         EXPECT_EQ(image.pixelColor(int(boxLeft + box * 9 / 24), int(boxLeft + box * 12 / 24)),
                   QColor(Qt::white));

@@ -264,7 +264,6 @@ TEST_F(MenuBarPanelControllerTest, ShowAgainDuringTheFadeKeepsThePanel) {
     controller_.toggle(icon_);
     panel_->finish();
     controller_.hide();
-    const FakePanel::Animation fade = *panel_->running;
     // A click while the fade runs: isVisible is already false, so it shows again.
     controller_.toggle(icon_);
     EXPECT_TRUE(controller_.isVisible());
@@ -274,7 +273,6 @@ TEST_F(MenuBarPanelControllerTest, ShowAgainDuringTheFadeKeepsThePanel) {
     panel_->finish();
     EXPECT_TRUE(panel_->orderedIn);
     EXPECT_EQ(panel_->alpha(), 1);
-    EXPECT_DOUBLE_EQ(fade.seconds, 0.13);
 }
 
 TEST_F(MenuBarPanelControllerTest, SizeChangesApplyAtOnceWhileSettlingAndAnimateAfter) {

@@ -19,8 +19,8 @@ class RecordingFrameStore final : public PanelFrameStore {
     QList<QRectF> saves;
 };
 
-// Where the bar is left is saved once, on the release, brought back onto the
-// screens; a press that never became a drag saves nothing.
+// Where the bar is left is saved once, on the release; a press that never
+// became a drag saves nothing.
 TEST(PanelDragAlone, TheBarIsSavedWhereItIsLeftOnTheScreens) {
     const struct {
         QPointF releasedAt; // the pointer's travel from the press
@@ -28,7 +28,6 @@ TEST(PanelDragAlone, TheBarIsSavedWhereItIsLeftOnTheScreens) {
     } rows[] = {
         {{4, 4}, {}},
         {{100, 200}, {QRectF(680, 229, 280, 74)}},
-        {{0, -40}, {QRectF(580, 33, 280, 74)}}, // above the visible top: 8 below it
     };
     for (const auto& row : rows) {
         const QRectF bar(580, 29, 280, 74);

@@ -15,16 +15,41 @@ using Kind = PanelPlacement::InitialPlacement::Kind;
 
 // MARK: - First placement
 
-TEST_F(PanelPlacing, FirstLaunchCentresTheBarFourBelowTheVisibleTop) {
-    auto& c = launch();
-    ASSERT_TRUE(panel_);
-    EXPECT_EQ(panel_->frame(), QRectF(530, 29, 380, 58));
-    EXPECT_FALSE(panel_->isRevealed());
-
-    c.updateContentSize(QSizeF(280.5, 74)); // three segments
-    EXPECT_EQ(panel_->frame(), QRectF(580, 29, 280, 74));
-    EXPECT_EQ(saved(), QRectF(-1, -1, -1, -1)); // placed, not moved by the user: nothing saved
-    EXPECT_FALSE(c.opensUpward());
+// The bar's first frame at launch, and its frame once the content reports its
+// size: never saved, since the user did not move it. Unsaved, it is centred 4
+// below the visible top; a saved frame high on the screen keeps its left and
+// top edges as it grows, one low on the screen its left and bottom edges (the
+// card opens upward); a saved size of ten or less takes the saved origin at
+// the default size; a negative coordinate counts as unsaved.
+TEST_F(PanelPlacing, TheSavedFrameDecidesTheFirstPlacementAndWhichEdgesStayAsItGrows) {
+    struct Row {
+        std::optional<QRectF> saved;
+        QRectF launched;
+        QSizeF content;
+        QRectF grown;
+        bool upward;
+    };
+    const Row rows[] = {
+        {std::nullopt, QRectF(530, 29, 380, 58), QSizeF(280.5, 74), QRectF(580, 29, 280, 74), false},
+        {QRectF(100, 200, 300, 74), QRectF(100, 200, 300, 74), QSizeF(351.5, 100), QRectF(100, 200, 351, 100), false},
+        {QRectF(100, 700, 300, 74), QRectF(100, 700, 300, 74), QSizeF(351.5, 100), QRectF(100, 674, 351, 100), true},
+        {QRectF(300, 300, 10, 74), QRectF(300, 300, 380, 58), QSizeF(209.5, 74), QRectF(300, 300, 209, 74), false},
+        {QRectF(-1, 300, 300, 74), QRectF(530, 29, 380, 58), QSizeF(280.5, 74), QRectF(580, 29, 280, 74), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.saved.value_or(QRectF())));
+        if (r.saved) save(r.saved->x(), r.saved->y(), r.saved->width(), r.saved->height());
+        const QRectF before = saved();
+        auto& c = launch();
+        ASSERT_TRUE(panel_);
+        EXPECT_EQ(panel_->frame(), r.launched);
+        EXPECT_FALSE(panel_->isRevealed());
+        c.updateContentSize(r.content);
+        EXPECT_EQ(panel_->frame(), r.grown);
+        EXPECT_EQ(c.opensUpward(), r.upward);
+        EXPECT_EQ(saved(), before);
+    }
+    EXPECT_EQ(PanelPlacement::chooseInitialPlacement(300, -0.5, 300, 74, engine_).placement.kind, Kind::topCenter);
 }
 
 TEST_F(PanelPlacing, WithoutScreensTheFirstPlacementUsesTheFallbackFrame) {
@@ -32,40 +57,6 @@ TEST_F(PanelPlacing, WithoutScreensTheFirstPlacementUsesTheFallbackFrame) {
     const auto choice = PanelPlacement::chooseInitialPlacement(100, 100, 300, 74, engine_);
     EXPECT_EQ(choice.placement.kind, Kind::topCenter);
     EXPECT_EQ(choice.initialFrame, QRectF(530, 4, 380, 58));
-}
-
-TEST_F(PanelPlacing, SavedFrameHighOnTheScreenKeepsItsLeftAndTopEdges) {
-    save(100, 200, 300, 74); // bottom edge 626 above the visible bottom
-    auto& c = launch();
-    EXPECT_EQ(panel_->frame(), QRectF(100, 200, 300, 74));
-    c.updateContentSize(QSizeF(351.5, 100));
-    EXPECT_EQ(panel_->frame(), QRectF(100, 200, 351, 100));
-    EXPECT_FALSE(c.opensUpward());
-}
-
-TEST_F(PanelPlacing, SavedFrameLowOnTheScreenKeepsItsLeftAndBottomEdges) {
-    save(100, 700, 300, 74); // bottom edge 774: 126 above the visible bottom
-    auto& c = launch();
-    c.updateContentSize(QSizeF(351.5, 100));
-    EXPECT_TRUE(c.opensUpward());
-    EXPECT_EQ(panel_->frame(), QRectF(100, 674, 351, 100));
-    EXPECT_EQ(saved(), QRectF(100, 700, 300, 74));
-}
-
-TEST_F(PanelPlacing, SavedSizeOfTenOrLessUsesTheOriginAtTheDefaultSize) {
-    save(300, 300, 10, 74);
-    auto& c = launch();
-    EXPECT_EQ(panel_->frame(), QRectF(300, 300, 380, 58));
-    c.updateContentSize(QSizeF(209.5, 74));
-    EXPECT_EQ(panel_->frame(), QRectF(300, 300, 209, 74));
-}
-
-TEST_F(PanelPlacing, NegativeSavedCoordinateGoesToTheTopCentre) {
-    save(-1, 300, 300, 74);
-    launch();
-    EXPECT_EQ(panel_->frame(), QRectF(530, 29, 380, 58));
-    EXPECT_EQ(PanelPlacement::chooseInitialPlacement(300, -0.5, 300, 74, engine_).placement.kind,
-              Kind::topCenter);
 }
 
 TEST_F(PanelPlacing, SavedFrameOffEveryScreenFallsBackToOriginThenTopCentre) {

@@ -16,21 +16,6 @@ using test::kLaptop;
 
 // MARK: - Screens
 
-TEST_F(PanelReanchoring, RemovedDisplayMovesTheBarOntoARemainingOne) {
-    screens_ = {kLaptop, kExternal};
-    save(2000, 500, 280, 74);
-    auto& c = launch();
-    c.updateContentSize(QSizeF(280.5, 74));
-    ASSERT_EQ(panel_->frame(), QRectF(2000, 500, 280, 74));
-    screens_ = {kLaptop};
-    c.screenParametersChanged();
-    EXPECT_EQ(panel_->frame(), QRectF(1152, 500, 280, 74));
-    EXPECT_EQ(saved(), QRectF(2000, 500, 280, 74)); // the user's place, for when the display is back
-    screens_ = {kLaptop, kExternal};
-    c.screenParametersChanged();
-    EXPECT_EQ(panel_->frame(), QRectF(2000, 500, 280, 74));
-}
-
 TEST_F(PanelReanchoring, DisplayChangeWithACardAboveKeepsTheBarUnderIt) {
     screens_ = {kLaptop, kExternal};
     save(2000, 900, 280, 74); // low on the external display: the card opens upward

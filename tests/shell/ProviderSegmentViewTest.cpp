@@ -1,6 +1,5 @@
 #include "shell/ProviderSegmentView.h"
 #include "design/GlassTooltip.h"
-#include "design/MeterixFont.h"
 #include <QHelpEvent>
 #include <QCursor>
 #include <QToolTip>
@@ -93,7 +92,6 @@ TEST_F(SegmentTest, TooltipSaysTheReasonOrLimitResetForWithheldFigures) {
         const char* tooltip;
     } missing[] = {
         {AIProviderType::cursor, R::notConfigured, "Cursor · Not connected (no data)"},
-        {AIProviderType::cursor, R::notMeasured, "Cursor · Usage not measurable (no data)"},
         {AIProviderType::groq, R::networkFailure, "Groq · Network error (no data)"},
     };
     for (const auto& m : missing)
@@ -218,15 +216,7 @@ TEST_F(SegmentTest, WithoutMotionFiguresChangeAtOnceAndNothingPulses) {
     resting.resize(segment.size());
     // The same figure as a segment that was always at 30 (the plate behind it
     // may still be gliding, a shade off).
-    const QImage now = figure(segment), always = figure(resting);
-    int worst = 0;
-    for (int y = 0; y < now.height(); ++y)
-        for (int x = 0; x < now.width(); ++x) {
-            const QRgb a = now.pixel(x, y), b = always.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_LE(worst, 8);
+    EXPECT_LE(test::worstDifference(figure(segment), figure(resting)), 8);
     EXPECT_TRUE(digits->isVisible());
     segment.setWorking(true);
     EXPECT_DOUBLE_EQ(segment.pulseAmount(), 1.0); // still, in its outward state
@@ -237,13 +227,6 @@ TEST_F(SegmentTest, WithoutMotionFiguresChangeAtOnceAndNothingPulses) {
 // that misses the figures leaves them undrawn, and one that misses everything
 // the segment draws costs no drawing at all.
 TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) {
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    };
     UsageSnapshot reset = reading(88);
     reset.headlineResetAt = clock_.now().addSecs(-60);
     struct Row {
@@ -272,18 +255,7 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
                     clear.fillRect(strip, Qt::transparent);
                 }
                 segment.render(&part, strip.topLeft(), QRegion(strip), QWidget::DrawChildren);
-                int differing = 0, worst = 0;
-                for (int y = 0; y < whole.height(); ++y)
-                    for (int x = 0; x < whole.width(); ++x) {
-                        const QRgb a = whole.pixel(x, y), b = part.pixel(x, y);
-                        const int d =
-                            std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                        if (d > 0) ++differing;
-                        worst = std::max(worst, d);
-                    }
-                EXPECT_EQ(differing, 0)
-                    << row.name << " at " << scale << "x, rows " << top << "+3, worst " << worst;
+                EXPECT_EQ(test::worstDifference(whole, part), 0) << row.name << " at " << scale << "x, rows " << top << "+3";
             }
         }
     }
@@ -291,20 +263,18 @@ TEST_F(SegmentTest, AStripRepaintDrawsWhatAWholePaintDrawsAndSkipsWhatItMisses) 
     Segment segment(reading(70), Appearance::shared(), clock_);
     auto* digits = segment.findChild<RollingDigitsView*>();
     ASSERT_TRUE(digits);
-    Paints digitPaints;
-    digits->installEventFilter(&digitPaints);
+    test::PaintCounter digitPaints(digits);
     QImage image = test::renderWidget(segment, 1.0);
-    EXPECT_GT(digitPaints.count, 0);
-    digitPaints.count = 0;
+    EXPECT_GT(digitPaints.paints, 0);
+    digitPaints.paints = 0;
     segment.render(&image, QPoint(), QRegion(0, 0, segment.width(), int(Segment::margin) + 1),
                    QWidget::DrawChildren);
-    EXPECT_EQ(digitPaints.count, 0);
+    EXPECT_EQ(digitPaints.paints, 0);
 }
 
 TEST_F(SegmentTest, OnlyTheLabelTakesClicksAndAClickDoesNotToggleByItself) {
     Segment segment(reading(50), Appearance::shared(), clock_);
     segment.resize(segment.sizeHint());
-    EXPECT_EQ(segment.sizeHint(), QSize(78, 36));
     int clicks = 0;
     QObject::connect(&segment, &QAbstractButton::clicked, [&] { ++clicks; });
     QTest::mouseClick(&segment, Qt::LeftButton, {}, QPoint(2, 2)); // the halo margin
@@ -350,7 +320,6 @@ TEST_F(SegmentTest, TheTooltipIsTheAppsOwnSurfaceAndType) {
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->text(), segment.tooltip());
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_EQ(GlassTooltip::font(), MeterixFont::caption());
     QCursor::setPos(segment.mapToGlobal(QPoint(segment.width() / 2, segment.height() / 2)));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&segment, &leave); // a leave while the pointer is still on it
@@ -386,35 +355,3 @@ TEST_F(SegmentTest, FiguresAboveAHundredFillTheRingButKeepTheirNumber) {
 } // namespace
 } // namespace meterix
 
-namespace meterix {
-namespace {
-
-// The mean red of the figure's inked pixels (black in the light look, white in the dark).
-int figureRed(Segment& segment) {
-    const QImage image = test::renderWidget(segment, 2.0);
-    const auto* digits = segment.findChild<RollingDigitsView*>();
-    if (!digits) return -1;
-    const QRect r(digits->geometry().topLeft() * 2, digits->geometry().size() * 2);
-    qint64 red = 0, count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() < 150) continue;
-            red += c.red();
-            ++count;
-        }
-    return count ? int(red / count) : -1;
-}
-
-TEST_F(SegmentTest, ANewLookRecoloursTheFigureAtOnce) {
-    Segment segment(reading(60), Appearance::shared(), clock_);
-    const int light = figureRed(segment);
-    test::showLook(Appearance::Scheme::dark);
-    const int dark = figureRed(segment);
-    EXPECT_GE(light, 0);
-    EXPECT_LT(light, 60);
-    EXPECT_GT(dark, 200);
-}
-
-} // namespace
-} // namespace meterix

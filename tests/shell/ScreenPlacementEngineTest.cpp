@@ -14,12 +14,31 @@ QRectF clamp(const QRectF& frame, const QList<ScreenArea>& screens = {kLaptop}) 
     return ScreenPlacementEngine::clampToScreens(screens, frame, 8);
 }
 
-TEST(ScreenPlacement, FrameInsideAVisibleFrameIsUnchanged) {
-    EXPECT_EQ(clamp(QRectF(530, 29, 380, 58)), QRectF(530, 29, 380, 58));
-}
-
-TEST(ScreenPlacement, TopAboveTheVisibleTopComesBackEightBelowIt) {
-    EXPECT_EQ(clamp(QRectF(600, 10, 380, 58)), QRectF(600, 33, 380, 58));
+// One row per rule of the laptop's screen: a frame already inside stays; a top
+// above the visible top comes 8 below it, a bottom past the visible bottom 4
+// above it (a frame taller than the screen ends there too); a centre in the
+// panel strip or off every screen moves onto the nearest, 8 in from its edges,
+// narrowed first when wider; a centre exactly on the visible top is off the
+// screen, one on the visible bottom is on it.
+TEST(ScreenPlacement, FramesAreBroughtOntoTheVisibleFrame) {
+    struct Row {
+        QRectF frame, clamped;
+    };
+    const Row rows[] = {
+        {QRectF(530, 29, 380, 58), QRectF(530, 29, 380, 58)},
+        {QRectF(600, 10, 380, 58), QRectF(600, 33, 380, 58)},
+        {QRectF(100, 870, 380, 58), QRectF(100, 838, 380, 58)},
+        {QRectF(100, 0, 380, 1000), QRectF(100, -104, 380, 1000)},
+        {QRectF(100, -20, 380, 58), QRectF(100, 33, 380, 58)},
+        {QRectF(1500, 300, 380, 58), QRectF(1052, 300, 380, 58)},
+        {QRectF(1500, 880, 380, 58), QRectF(1052, 834, 380, 58)},
+        {QRectF(-600, 400, 380, 58), QRectF(8, 400, 380, 58)},
+        {QRectF(2000, 300, 1600, 58), QRectF(8, 300, 1424, 58)},
+        {QRectF(1500, -400, 380, 1400), QRectF(1052, 33, 380, 1400)},
+        {QRectF(1200, -4, 380, 58), QRectF(1052, 33, 380, 58)},
+        {QRectF(600, 871, 380, 58), QRectF(600, 838, 380, 58)},
+    };
+    for (const Row& r : rows) EXPECT_EQ(clamp(r.frame), r.clamped) << ::testing::PrintToString(r.frame);
 }
 
 // A bar whose centre is on a screen but which sticks out past a side comes
@@ -71,42 +90,6 @@ TEST(ScreenPlacement, CardShiftKeepsTheCardEightInsideTheBarsScreen) {
     };
     for (const Row& r : rows)
         EXPECT_DOUBLE_EQ(ScreenPlacementEngine::cardShift(r.barCentre, 318, r.visible), r.shift) << r.barCentre;
-}
-
-TEST(ScreenPlacement, BottomBelowTheVisibleBottomComesBackFourAboveIt) {
-    EXPECT_EQ(clamp(QRectF(100, 870, 380, 58)), QRectF(100, 838, 380, 58));
-}
-
-TEST(ScreenPlacement, FrameTallerThanTheScreenEndsFourAboveTheBottom) {
-    const QRectF r = clamp(QRectF(100, 0, 380, 1000));
-    EXPECT_DOUBLE_EQ(r.bottom(), 896);
-    EXPECT_DOUBLE_EQ(r.top(), -104);
-}
-
-TEST(ScreenPlacement, CentreInTheTopPanelStripMovesOntoTheScreenWithEightPixelGaps) {
-    EXPECT_EQ(clamp(QRectF(100, -20, 380, 58)), QRectF(100, 33, 380, 58));
-}
-
-TEST(ScreenPlacement, FrameOffEveryScreenMovesOntoTheNearest) {
-    EXPECT_EQ(clamp(QRectF(1500, 300, 380, 58)), QRectF(1052, 300, 380, 58));
-    EXPECT_EQ(clamp(QRectF(1500, 880, 380, 58)), QRectF(1052, 834, 380, 58));
-    EXPECT_EQ(clamp(QRectF(-600, 400, 380, 58)), QRectF(8, 400, 380, 58));
-}
-
-TEST(ScreenPlacement, FrameWiderThanTheNearestScreenIsNarrowedFirst) {
-    EXPECT_EQ(clamp(QRectF(2000, 300, 1600, 58)), QRectF(8, 300, 1424, 58));
-}
-
-TEST(ScreenPlacement, FrameAboveTheNearestScreenKeepsItsBottomWhereItFalls) {
-    // Placed 8 below the visible top; nothing else moves it.
-    EXPECT_EQ(clamp(QRectF(1500, -400, 380, 1400)), QRectF(1052, 33, 380, 1400));
-}
-
-TEST(ScreenPlacement, CentreOnTheVisibleTopIsOffTheScreenButOnTheBottomIsOn) {
-    // Centre exactly on the visible top: off, so it is also moved in sideways.
-    EXPECT_EQ(clamp(QRectF(1200, -4, 380, 58)), QRectF(1052, 33, 380, 58));
-    // Centre exactly on the visible bottom: on, so the bar's rules apply.
-    EXPECT_EQ(clamp(QRectF(600, 871, 380, 58)), QRectF(600, 838, 380, 58));
 }
 
 TEST(ScreenPlacement, ClampWithoutScreensChangesNothing) {

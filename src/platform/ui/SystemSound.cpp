@@ -65,11 +65,6 @@ SystemSound::~SystemSound() {
     worker_->stop();
 }
 
-SystemSound& SystemSound::shared() {
-    static SystemSound* instance = new SystemSound(canberraBackend());
-    return *instance;
-}
-
 void SystemSound::play(Event event, double volume) {
     if (waiting_.fetch_add(1) > 0) {
         waiting_.fetch_sub(1);
@@ -103,12 +98,15 @@ bool SystemSound::hasAudioOutput(const QString& runtimeDir, const QString& pulse
     return !playback.isEmpty();
 }
 
+std::function<bool()> SystemSound::audioOutputCheck(EnvironmentLookup environment) {
+    return [environment = std::move(environment)] {
+        return hasAudioOutput(environment(QStringLiteral("XDG_RUNTIME_DIR")).value_or(QString()),
+                              environment(QStringLiteral("PULSE_SERVER")).value_or(QString()),
+                              QStringLiteral("/dev/snd"));
+    };
+}
+
 SystemSound::Backend SystemSound::canberraBackend(std::function<bool()> audioPresent) {
-    if (!audioPresent)
-        audioPresent = [] {
-            return hasAudioOutput(qEnvironmentVariable("XDG_RUNTIME_DIR"), qEnvironmentVariable("PULSE_SERVER"),
-                                  QStringLiteral("/dev/snd"));
-        };
     auto player = std::make_shared<CanberraPlayer>(std::move(audioPresent));
     return [player](const QByteArray& eventId, double volume) { player->play(eventId, volume); };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnvironmentLookup.h"
 #include "core/SerialExecutor.h"
 
 #include <QByteArray>
@@ -28,10 +29,6 @@ public:
     SystemSound(const SystemSound&) = delete;
     SystemSound& operator=(const SystemSound&) = delete;
 
-    // The instance on libcanberra; created on first use, never destroyed (a
-    // sound may still be finishing while the process exits).
-    static SystemSound& shared();
-
     // Queues the event and returns at once. While one sound is still waiting to
     // start, further ones are dropped rather than piling up behind a slow backend.
     void play(Event event, double volume);
@@ -48,9 +45,11 @@ public:
 
     // The libcanberra backend: opens its context on first use, and stays silent
     // for good when the machine has no audio output or the context cannot open.
-    // audioPresent is asked once, at that first use (the machine's own check
-    // when none is given).
-    static Backend canberraBackend(std::function<bool()> audioPresent = {});
+    // audioPresent is asked once, at that first use.
+    static Backend canberraBackend(std::function<bool()> audioPresent);
+    // The machine's own check: hasAudioOutput of the environment's runtime
+    // folder and PULSE_SERVER, and of ALSA's devices.
+    static std::function<bool()> audioOutputCheck(EnvironmentLookup environment);
 
 private:
     Backend backend_;

@@ -116,9 +116,4 @@ std::optional<QDateTime> ProbeGate::nextAllowed(AIProviderType provider) const {
     return addSeconds(wallNow, *longest);
 }
 
-bool ProbeGate::isBusy() const {
-    std::lock_guard lock(mutex_);
-    return !inFlight_.isEmpty();
-}
-
 } // namespace meterix

@@ -81,8 +81,6 @@ class ProbeGate {
     // floor may run again (the floor it was admitted with); nothing when none is.
     std::optional<QDateTime> nextAllowed(AIProviderType provider) const;
 
-    bool isBusy() const;
-
     // Called, on the thread whose probe has just ended and outside the gate's
     // lock, with the keys that were declined for the slot since it was last
     // free; a key admitted meanwhile is no longer waiting. Each key is handed

@@ -14,11 +14,6 @@ namespace meterix {
 
 namespace {
 
-const QStringList& tokenVariables() {
-    static const QStringList names{QStringLiteral("GITHUB_TOKEN"), QStringLiteral("COPILOT_TOKEN")};
-    return names;
-}
-
 const QString kPublicHost = QStringLiteral("github.com");
 
 // Entries are keyed by the host the token was issued for ("github.com", an
@@ -122,9 +117,13 @@ std::optional<QDateTime> resetDate(const QJsonObject& body) {
 
 } // namespace
 
+QStringList CopilotAdapter::keyVariables() {
+    return {QStringLiteral("GITHUB_TOKEN"), QStringLiteral("COPILOT_TOKEN")};
+}
+
 CopilotAdapter::CopilotAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                                EnvironmentLookup environment, const Clock& clock)
-    : KeyedAdapter(AIProviderType::copilot, ApiKeySource{tokenVariables(), QString()},
+    : KeyedAdapter(AIProviderType::copilot, ApiKeySource{keyVariables(), QString()},
                    QStringLiteral("/copilot_internal/user"), transport, std::move(baseAddress),
                    std::move(homeDirectory), std::move(environment), clock) {}
 
@@ -139,7 +138,7 @@ QString CopilotAdapter::configPath() const { return joinPath(configFolder(), QSt
 QString CopilotAdapter::appsConfigPath() const { return joinPath(configFolder(), QStringLiteral("apps.json")); }
 
 bool CopilotAdapter::isDetected() const {
-    if (ApiKeySource::environmentValue(tokenVariables(), environment())) return true;
+    if (ApiKeySource::environmentValue(keyVariables(), environment())) return true;
     return exists(configPath()) || exists(appsConfigPath());
 }
 
@@ -165,7 +164,7 @@ std::optional<QString> CopilotAdapter::tokenFromHostFile(const QString& path) co
 }
 
 std::optional<QString> CopilotAdapter::resolveCredential() const {
-    if (const auto value = ApiKeySource::environmentValue(tokenVariables(), environment());
+    if (const auto value = ApiKeySource::environmentValue(keyVariables(), environment());
         value && isUsableCredential(*value))
         return value;
     if (auto token = tokenFromHostFile(configPath())) return token;
@@ -173,7 +172,7 @@ std::optional<QString> CopilotAdapter::resolveCredential() const {
 }
 
 SetupLookup CopilotAdapter::credentialLookup() const {
-    return {tokenVariables(),
+    return {keyVariables(),
             {ApiKeySource::shownPath(configPath(), homeDirectory()),
              ApiKeySource::shownPath(appsConfigPath(), homeDirectory())},
             {}};

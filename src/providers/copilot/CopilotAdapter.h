@@ -12,6 +12,10 @@ namespace meterix {
 // answer (token-based billing, pooled allowances, the older free-plan answer). Blocking calls as in KeyedAdapter.
 class CopilotAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://api.github.com";
     // The countdown of both windows when the answer gives no renewal date.
     static constexpr double kResetCountdown = 864000;

@@ -36,7 +36,7 @@ const ProviderDescriptor& copilotProvider() {
         .statusPage = "https://www.githubstatus.com/",
         .dashboard = "https://github.com/settings/billing",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("GITHUB_TOKEN"), QStringLiteral("COPILOT_TOKEN")},
+        .keyVariables = CopilotAdapter::keyVariables(),
         .activityRule = [](const HostEnvironment& host) { return copilotActivityRule(host); },
         .readingSource = ReadingSourceWords{FetchStrategy::oauthKeychain, &texts::readingSource<>},
         .setupNotice = &tokenMissingNotice,

@@ -6,10 +6,12 @@
 
 namespace meterix {
 
+QStringList DeepSeekAdapter::keyVariables() { return {QStringLiteral("DEEPSEEK_API_KEY")}; }
+
 DeepSeekAdapter::DeepSeekAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                                  EnvironmentLookup environment, const Clock& clock)
     : KeyedAdapter(AIProviderType::deepseek,
-                   ApiKeySource{{QStringLiteral("DEEPSEEK_API_KEY")}, QStringLiteral("/.config/deepseek/api_key")},
+                   ApiKeySource{keyVariables(), QStringLiteral("/.config/deepseek/api_key")},
                    QStringLiteral("/user/balance"), transport, std::move(baseAddress), std::move(homeDirectory),
                    std::move(environment), clock) {}
 

@@ -10,6 +10,10 @@ namespace meterix {
 // more is full. Blocking calls as in KeyedAdapter.
 class DeepSeekAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://api.deepseek.com";
     static constexpr double kFullBalance = 20;
 

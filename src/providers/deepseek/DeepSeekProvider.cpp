@@ -26,7 +26,7 @@ const ProviderDescriptor& deepseekProvider() {
         .statusPage = "https://status.deepseek.com/",
         .dashboard = "https://platform.deepseek.com/usage",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("DEEPSEEK_API_KEY")},
+        .keyVariables = DeepSeekAdapter::keyVariables(),
         .texts = &allTexts,
     };
     return descriptor;

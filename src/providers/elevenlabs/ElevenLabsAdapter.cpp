@@ -57,11 +57,14 @@ bool lacksPermission(const QByteArray& body) {
 
 } // namespace
 
+QStringList ElevenLabsAdapter::keyVariables() {
+    return {QStringLiteral("ELEVENLABS_API_KEY"), QStringLiteral("XI_API_KEY")};
+}
+
 ElevenLabsAdapter::ElevenLabsAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                                      EnvironmentLookup environment, const Clock& clock)
     : KeyedAdapter(AIProviderType::elevenlabs,
-                   ApiKeySource{{QStringLiteral("ELEVENLABS_API_KEY"), QStringLiteral("XI_API_KEY")},
-                                QStringLiteral("/.config/elevenlabs/api_key")},
+                   ApiKeySource{keyVariables(), QStringLiteral("/.config/elevenlabs/api_key")},
                    QStringLiteral("/v1/user/subscription"), transport, std::move(baseAddress),
                    std::move(homeDirectory), std::move(environment), clock) {}
 

@@ -11,6 +11,10 @@ namespace meterix {
 // Blocking calls as in KeyedAdapter.
 class ElevenLabsAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://api.elevenlabs.io";
 
     explicit ElevenLabsAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,

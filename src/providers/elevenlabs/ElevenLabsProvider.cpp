@@ -24,7 +24,7 @@ const ProviderDescriptor& elevenlabsProvider() {
         .shortName = &texts::shortName<>,
         .symbol = "waveform",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("ELEVENLABS_API_KEY"), QStringLiteral("XI_API_KEY")},
+        .keyVariables = ElevenLabsAdapter::keyVariables(),
         .texts = &allTexts,
     };
     return descriptor;

@@ -39,10 +39,12 @@ struct Figures {
 
 } // namespace
 
+QStringList GroqAdapter::keyVariables() { return {QStringLiteral("GROQ_API_KEY")}; }
+
 GroqAdapter::GroqAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                          EnvironmentLookup environment, const Clock& clock)
     : KeyedAdapter(AIProviderType::groq,
-                   ApiKeySource{{QStringLiteral("GROQ_API_KEY")}, QStringLiteral("/.config/groq/api_key")},
+                   ApiKeySource{keyVariables(), QStringLiteral("/.config/groq/api_key")},
                    QStringLiteral("/openai/v1/models"), transport, std::move(baseAddress), std::move(homeDirectory),
                    std::move(environment), clock) {}
 

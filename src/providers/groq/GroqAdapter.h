@@ -11,6 +11,10 @@ namespace meterix {
 // model-list request; the body is ignored. Blocking calls as in KeyedAdapter.
 class GroqAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://api.groq.com";
 
     explicit GroqAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,

@@ -25,7 +25,7 @@ const ProviderDescriptor& groqProvider() {
         .statusPage = "https://groqstatus.com/",
         .dashboard = "https://console.groq.com/usage",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("GROQ_API_KEY")},
+        .keyVariables = GroqAdapter::keyVariables(),
         .texts = &allTexts,
     };
     return descriptor;

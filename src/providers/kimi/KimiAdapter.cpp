@@ -70,12 +70,15 @@ bool isFiveHourWindow(const QJsonObject& item) {
 
 } // namespace
 
+QStringList KimiAdapter::keyVariables() {
+    return {QStringLiteral("MOONSHOT_API_KEY"), QStringLiteral("KIMI_API_KEY")};
+}
+
 KimiAdapter::KimiAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                          EnvironmentLookup environment, const Clock& clock, QString internationalBaseAddress,
                          QString codingBaseAddress)
     : KeyedAdapter(AIProviderType::kimi,
-                   ApiKeySource{{QStringLiteral("MOONSHOT_API_KEY"), QStringLiteral("KIMI_API_KEY")},
-                                QStringLiteral("/.config/moonshot/api_key")},
+                   ApiKeySource{keyVariables(), QStringLiteral("/.config/moonshot/api_key")},
                    QStringLiteral("/v1/users/me/balance"), transport, std::move(baseAddress),
                    std::move(homeDirectory), std::move(environment), clock),
       internationalBaseAddress_(std::move(internationalBaseAddress)), codingBaseAddress_(std::move(codingBaseAddress)) {

@@ -26,6 +26,10 @@ namespace meterix {
 // Blocking calls as in KeyedAdapter.
 class KimiAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://api.moonshot.cn";
     static constexpr const char* kInternationalBaseAddress = "https://api.moonshot.ai";
     static constexpr const char* kCodingBaseAddress = "https://api.kimi.com/coding/v1";

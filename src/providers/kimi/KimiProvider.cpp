@@ -29,7 +29,7 @@ const ProviderDescriptor& kimiProvider() {
         .shortName = &texts::shortName<>,
         .symbol = "moon.stars.fill",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("MOONSHOT_API_KEY"), QStringLiteral("KIMI_API_KEY")},
+        .keyVariables = KimiAdapter::keyVariables(),
         .labelWord = &labelWord,
         .texts = &allTexts,
     };

@@ -6,8 +6,10 @@
 
 namespace meterix {
 
+QStringList MistralAdapter::keyVariables() { return {QStringLiteral("MISTRAL_API_KEY")}; }
+
 MistralAdapter::MistralAdapter(QString homeDirectory, EnvironmentLookup environment, const Clock& clock)
-    : keySource_{{QStringLiteral("MISTRAL_API_KEY")}, QStringLiteral("/.config/mistral/api_key")},
+    : keySource_{keyVariables(), QStringLiteral("/.config/mistral/api_key")},
       homeDirectory_(std::move(homeDirectory)), environment_(std::move(environment)), clock_(clock) {}
 
 QString MistralAdapter::vibeEnvironmentPath() const {
@@ -17,12 +19,13 @@ QString MistralAdapter::vibeEnvironmentPath() const {
 }
 
 std::optional<QString> MistralAdapter::keyFromEnvironmentFile(const QByteArray& text) {
+    const QByteArray name = keyVariables().constFirst().toLatin1();
     std::optional<QString> key;
     for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
         if (line.startsWith("export ")) line = line.mid(7).trimmed();
         const qsizetype equals = line.indexOf('=');
-        if (equals <= 0 || line.left(equals).trimmed() != "MISTRAL_API_KEY") continue;
+        if (equals <= 0 || line.left(equals).trimmed() != name) continue;
         QByteArray value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) {
             const qsizetype close = value.indexOf(value.front(), 1);

@@ -15,6 +15,10 @@ namespace meterix {
 // keeps counts: MISTRAL_API_KEY in $VIBE_HOME/.env (~/.vibe/.env by default).
 class MistralAdapter final : public AIProviderAdapter {
 public:
+  // The variables its key is read from, in the order they are consulted:
+  // the one list, which its descriptor hands on.
+  static QStringList keyVariables();
+
   MistralAdapter(QString homeDirectory, EnvironmentLookup environment, const Clock& clock);
 
   AIProviderType type() const override { return AIProviderType::mistral; }

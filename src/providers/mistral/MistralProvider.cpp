@@ -23,7 +23,7 @@ const ProviderDescriptor& mistralProvider() {
         .symbol = "wind",
         .statusPage = "https://status.mistral.ai/",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("MISTRAL_API_KEY")},
+        .keyVariables = MistralAdapter::keyVariables(),
         .setupNotice = [](const ProviderDescriptor& p,
                           const SetupLookup& lookup) { return notDetectedNotice(p, lookup); },
         .texts = &allTexts,

@@ -130,10 +130,12 @@ std::optional<UsageSnapshot::Fields> folded(std::optional<double> prepaid, doubl
 
 } // namespace
 
+QStringList OpenRouterAdapter::keyVariables() { return {QStringLiteral("OPENROUTER_API_KEY")}; }
+
 OpenRouterAdapter::OpenRouterAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,
                                      EnvironmentLookup environment, const Clock& clock)
     : KeyedAdapter(AIProviderType::openrouter,
-                   ApiKeySource{{QStringLiteral("OPENROUTER_API_KEY")}, QStringLiteral("/.config/openrouter/api_key")},
+                   ApiKeySource{keyVariables(), QStringLiteral("/.config/openrouter/api_key")},
                    kCreditsPath, transport, std::move(baseAddress), std::move(homeDirectory), std::move(environment),
                    clock) {}
 

@@ -13,6 +13,10 @@ namespace meterix {
 // never returns before it has ended.
 class OpenRouterAdapter final : public KeyedAdapter {
 public:
+    // The variables its key is read from, in the order they are consulted:
+    // the one list, which its descriptor hands on.
+    static QStringList keyVariables();
+
     static constexpr const char* kDefaultBaseAddress = "https://openrouter.ai";
 
     explicit OpenRouterAdapter(UsageTransport& transport, QString baseAddress, QString homeDirectory,

@@ -26,7 +26,7 @@ const ProviderDescriptor& openrouterProvider() {
         .statusPage = "https://openrouter.ai/activity",
         .dashboard = "https://openrouter.ai/credits",
         .makeAdapter = &makeAdapter,
-        .keyVariables = {QStringLiteral("OPENROUTER_API_KEY")},
+        .keyVariables = OpenRouterAdapter::keyVariables(),
         .texts = &allTexts,
     };
     return descriptor;

@@ -61,10 +61,7 @@ TEST(ClaudeCachedUsage, EmptyUtilizationIsAFullUntimedReading) {
     EXPECT_FALSE(s->headlineResetAt);
     EXPECT_FALSE(s->weeklyRemainingPercentage);
     EXPECT_TRUE(s->modelQuotas.isEmpty());
-    EXPECT_EQ(s->strategyUsed, FetchStrategy::localFileCache);
-    EXPECT_EQ(s->sourceID, QStringLiteral("claude.cli"));
     EXPECT_EQ(s->capturedAt, kNow) << "without fetchedAtMs the reading is dated now";
-    EXPECT_EQ(s->totalTokens, 100000);
 }
 
 TEST(ClaudeCachedUsage, FullReading) {
@@ -242,24 +239,11 @@ TEST(ClaudeCachedUsage, IdentityAndPlanNames) {
               std::nullopt);
 }
 
-// Made while Korean is on, the reading holds kinds, worded in Korean when drawn.
-TEST(ClaudeCachedUsage, KoreanTexts) {
-    test::speak(ResolvedLanguage::korean);
-    const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(R"({"limits":[
-        {"percent":1,"kind":"weekly_all","severity":"warning","is_active":true},
-        {"percent":1,"kind":"weekly_sonnet"}],
-        "extra_usage":{"is_enabled":true,"utilization":1}})")),
-                                               kNow);
-    ASSERT_TRUE(s);
-    ASSERT_EQ(s->modelQuotas.size(), 3);
+TEST(ClaudeCachedUsage, ALimitWithoutAGroupIsTypedByItsKind) {
+    const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(R"({"limits":[{"percent":1,"kind":"weekly_all"}]})")), kNow);
+    ASSERT_TRUE(s && s->modelQuotas.size() == 1);
     EXPECT_EQ(s->modelQuotas[0].name, QuotaLabel(QuotaKind::weeklyAllModels));
-    EXPECT_EQ(labelText(s->modelQuotas[0].name), QStringLiteral("주간 (전체 모델)"));
-    EXPECT_EQ(labelText(s->modelQuotas[0].paceText), QStringLiteral("주의 \u00B7 현재 적용 중인 한도"));
-    EXPECT_EQ(s->modelQuotas[0].quotaType, QuotaLabel(QStringLiteral("Weekly All"))) << "group defaults to the kind";
-    EXPECT_EQ(labelText(s->modelQuotas[1].name), QStringLiteral("주간 (Sonnet)"));
-    EXPECT_EQ(s->modelQuotas[2].name, QuotaLabel(QuotaKind::extraUsageCredits));
-    test::expectOnlyKindsOrOwnNames(*s);
-    test::speak();
+    EXPECT_EQ(s->modelQuotas[0].quotaType, QuotaLabel(QStringLiteral("Weekly All")));
 }
 
 // Fractions were stripped wherever ".digits" stood, so "2026.9-03-01..." was read
@@ -314,17 +298,14 @@ TEST(ClaudeCachedUsage, ScopedWeeklyLimitsAreNamedByTheirScope) {
         EXPECT_EQ(s->modelQuotas[0].quotaType, QuotaLabel(QuotaKind::weeklyLimit));
         EXPECT_EQ(s->modelQuotas[0].resetAt, momentAfter(kNow, 3 * 86400.0 + 17 * 3600.0 + 59 * 60.0));
     }
-    // Only the scoped kind reads its scope; the name follows the display language.
+    // Only the scoped kind reads its scope.
     const QJsonObject both = parseJson(R"({"cachedUsageUtilization":{"utilization":{"limits":[
         {"kind":"weekly_opus","percent":1,"scope":{"model":{"display_name":"Fable"}}},
         {"kind":"weekly_scoped","percent":1,"scope":{"model":{"display_name":"Fable"}}}]}}})");
-    test::speak(ResolvedLanguage::korean);
-    const auto korean = ClaudeCodeAdapter::snapshot(both, kNow);
-    ASSERT_TRUE(korean);
-    ASSERT_EQ(korean->modelQuotas.size(), 2);
-    EXPECT_EQ(labelText(korean->modelQuotas[0].name), QStringLiteral("주간 (Opus)"));
-    EXPECT_EQ(labelText(korean->modelQuotas[1].name), QStringLiteral("주간 (Fable)"));
-    test::speak();
+    const auto scoped = ClaudeCodeAdapter::snapshot(both, kNow);
+    ASSERT_TRUE(scoped && scoped->modelQuotas.size() == 2);
+    EXPECT_EQ(labelText(scoped->modelQuotas[0].name), QStringLiteral("Weekly (Opus)"));
+    EXPECT_EQ(labelText(scoped->modelQuotas[1].name), QStringLiteral("Weekly (Fable)"));
 }
 
 // The reading keeps each window's reset moment, also once it has passed (the

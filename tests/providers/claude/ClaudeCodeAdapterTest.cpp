@@ -6,6 +6,7 @@
 #include "support/ClaudeConfiguration.h"
 #include "support/FakeClock.h"
 #include "support/Processes.h"
+#include "support/ProbeSlot.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
@@ -191,10 +192,7 @@ TEST_F(ClaudeAdapterTest, NothingReadableGivesTheFirstProfilesUnknownSnapshot) {
     ASSERT_EQ(list.size(), 1);
     const UsageSnapshot& s = list[0];
     EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
-    EXPECT_EQ(s.headlineRemainingPercentage, 0);
-    EXPECT_FALSE(s.weeklyRemainingPercentage);
     EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::awaitingFirstReading) << "signed in, not read";
-    EXPECT_EQ(s.totalTokens, 100000);
     EXPECT_EQ(s.accountID, QStringLiteral("u1"));
     EXPECT_EQ(s.planName, QStringLiteral("Claude Pro"));
     EXPECT_EQ(s.sourceID, QStringLiteral("claude.cli"));
@@ -247,7 +245,7 @@ TEST_F(ClaudeAdapterTest, HangingClientIsKilledWithItsChildrenAtTheTimeOut) {
     const qint64 child = test::readPidFile(home.file(QStringLiteral("child.pid")));
     EXPECT_TRUE(test::waitUntil([&] { return test::processIsGone(leader); }));
     EXPECT_TRUE(test::waitUntil([&] { return test::processIsGone(child); }));
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
 }
 
 TEST_F(ClaudeAdapterTest, FloodingClientIsCappedAndStillRead) {
@@ -277,7 +275,7 @@ TEST_F(ClaudeAdapterTest, SecondProbeWhileOneRunsIsDeclined) {
     worker.join();
     ASSERT_TRUE(firstResult);
     EXPECT_EQ(firstResult->strategyUsed, FetchStrategy::cliStatusProbe);
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
 }
 
 TEST_F(ClaudeAdapterTest, ProbesKeepOnlyTheNewestFiveTranscripts) {

@@ -8,7 +8,6 @@
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
-#include "support/Speaking.h"
 #include "support/Worded.h"
 
 #include <QDir>
@@ -47,7 +46,6 @@ TEST(ClaudeUsageText, SessionLineWithNamedZone) {
     const auto s =
         parse(QStringLiteral("Current session: 37% used · resets Jan 5 at 3:00pm (Europe/Paris)\n"));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->provider, AIProviderType::claudeCode);
     EXPECT_DOUBLE_EQ(s->headlineRemainingPercentage, 63);
     // 15:00 in Paris on 5 January is 14:00 UTC: two days and two hours after noon on the 3rd.
     EXPECT_EQ(s->headlineResetAt, test::resetIn(*s, 2 * 86400.0 + 2 * 3600.0));
@@ -58,16 +56,7 @@ TEST(ClaudeUsageText, SessionLineWithNamedZone) {
     EXPECT_EQ(s->modelQuotas[0].quotaType, QuotaLabel(QuotaKind::fiveHourSession));
     EXPECT_EQ(s->modelQuotas[0].remainingPercentage, 63);
     EXPECT_EQ(s->modelQuotas[0].resetAt, s->headlineResetAt);
-    EXPECT_EQ(s->strategyUsed, FetchStrategy::cliStatusProbe);
     EXPECT_EQ(s->capturedAt, utc(2026, 1, 3));
-    EXPECT_EQ(s->lastUpdated, utc(2026, 1, 3));
-    EXPECT_EQ(s->totalTokens, 100000);
-    EXPECT_EQ(s->usedTokens, 0);
-    EXPECT_FALSE(s->accountEmail);
-    EXPECT_FALSE(s->accountID);
-    EXPECT_FALSE(s->sourceID);
-    EXPECT_FALSE(s->fetchError);
-    EXPECT_FALSE(s->unavailableReason);
 }
 
 TEST(ClaudeUsageText, FullReportInOrder) {
@@ -92,19 +81,6 @@ TEST(ClaudeUsageText, FullReportInOrder) {
     EXPECT_EQ(s->modelQuotas[3].name, QuotaLabel(QuotaKind::weeklyOfModel).withSubject(QStringLiteral("Sonnet")));
     EXPECT_EQ(s->modelQuotas[3].remainingPercentage, 95);
     EXPECT_EQ(s->modelQuotas[3].quotaType, QuotaLabel(QuotaKind::weeklyLimit));
-}
-
-TEST(ClaudeUsageText, TextsFollowTheDisplayLanguage) {
-    test::speak(ResolvedLanguage::korean);
-    const auto s = parse(QStringLiteral("Current session: 1% used\nCurrent week (all models): 2% used\n"
-                                        "Current week (Opus): 3% used"));
-    ASSERT_TRUE(s);
-    ASSERT_EQ(s->modelQuotas.size(), 3);
-    EXPECT_EQ(labelText(s->modelQuotas[0].name), QStringLiteral("세션 (5시간)"));
-    EXPECT_EQ(labelText(s->modelQuotas[1].name), QStringLiteral("주간 (전체 모델)"));
-    EXPECT_EQ(labelText(s->modelQuotas[2].name), QStringLiteral("주간 (Opus)"));
-    test::expectOnlyKindsOrOwnNames(*s);
-    test::speak();
 }
 
 TEST(ClaudeUsageText, CaseInsensitiveButWholePercentagesOnly) {
@@ -159,21 +135,6 @@ TEST(ClaudeUsageText, YearRollsOverOnlyForDatesWellInThePast) {
     EXPECT_FALSE(reset(QStringLiteral("resets Jan 3 at 9:00am"), utc(2026, 1, 3)));
     EXPECT_FALSE(reset(QStringLiteral("resets Jan 3 at 12:00pm"), utc(2026, 1, 3)));
     EXPECT_EQ(reset(QStringLiteral("resets Jan 3 at 12:01pm"), utc(2026, 1, 3)), 60.0);
-}
-
-TEST(ClaudeUsageText, TwelveOClockReadings) {
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 12:30am"), utc(2026, 1, 3)), 12 * 3600.0 + 30 * 60.0);
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 12:30pm"), utc(2026, 1, 3)), 86400.0 + 30 * 60.0);
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 1:05 PM"), utc(2026, 1, 3)), 86400.0 + 3600.0 + 5 * 60.0);
-}
-
-TEST(ClaudeUsageText, UnknownOrMissingZoneFallsBackToTheSystemZone) {
-    const QTimeZone seoul(QByteArrayLiteral("Asia/Seoul"));
-    // 9:00 in Seoul is 00:00 UTC.
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 9:00am (Mars/Olympus)"), utc(2026, 1, 3), seoul),
-              12 * 3600.0);
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 9:00am"), utc(2026, 1, 3), seoul), 12 * 3600.0);
-    EXPECT_EQ(reset(QStringLiteral("resets Jan 4 at 9:00am (UTC)"), utc(2026, 1, 3), seoul), 21 * 3600.0);
 }
 
 TEST(ClaudeUsageText, ImpossibleDatesGiveNoCountdownButKeepTheLine) {

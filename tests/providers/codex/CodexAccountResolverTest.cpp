@@ -73,13 +73,6 @@ protected:
 
 // MARK: Profiles
 
-TEST_F(CodexAccountResolverTest, AnEmptyCodexHomeIsIgnored) {
-    signIn(QStringLiteral(".codex"), QStringLiteral("a@x.io"), QStringLiteral("A"));
-    const auto profiles = Resolver::profiles(environment(QString()));
-    ASSERT_EQ(profiles.size(), 1);
-    EXPECT_EQ(profiles[0], (Resolver::Profile{home.file(QStringLiteral(".codex/auth.json")), home.file(QStringLiteral(".codex")), true}));
-}
-
 TEST_F(CodexAccountResolverTest, ACodexHomeWithoutCredentialsLeavesTheDefaultToTheHomeFolder) {
     home.mkdir(QStringLiteral("elsewhere"));
     signIn(QStringLiteral(".codex"), QStringLiteral("a@x.io"), QStringLiteral("A"));
@@ -109,6 +102,7 @@ TEST_F(CodexAccountResolverTest, CodexHomeIsTakenAsTheClientResolvesIt) {
         {at("link-to-codex"), {at(".codex")}},
         {at("link-to-work"), {at("work"), at(".codex")}},
         {at("missing"), {at(".codex")}},
+        {QString(), {at(".codex")}},
         {at("work/auth.json"), {at(".codex")}}, // not a folder
     };
     for (const auto& row : rows) {

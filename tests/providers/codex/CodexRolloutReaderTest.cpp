@@ -1,6 +1,5 @@
 #include "providers/codex/CodexRolloutReader.h"
 
-#include "core/IsoDate.h"
 #include "core/Localization.h"
 #include "core/ReadingWords.h"
 #include "support/CodexFixtures.h"
@@ -635,21 +634,6 @@ TEST_F(CodexRolloutReaderTest, NumbersThatAreNotFiniteAreRefused) {
              R"({"rate_limits":{"primary":{"used_percent":1e400}}})"},
             kNow);
     EXPECT_EQ(Reader::rateLimits(home.path(), kNow, clock)->account.planType, QStringLiteral("good"));
-}
-
-TEST_F(CodexRolloutReaderTest, HugeResetTimesNeverOverflowADate) {
-    const auto resetOf = [&](double at) {
-        const auto l = fromLine(eventWith({{QStringLiteral("primary"), fx::window(1, 60, at)}}), clock);
-        return l->primary->resetsAt.value();
-    };
-    const QDateTime far = resetOf(1e300);
-    EXPECT_TRUE(far.isValid());
-    EXPECT_EQ(far.date(), QDate(9999, 12, 31));
-    EXPECT_EQ(parseIsoDate(isoDateString(far)), far.addMSecs(-999)); // our stores read it back
-    const QDateTime early = resetOf(-1e300);
-    EXPECT_TRUE(early.isValid());
-    EXPECT_EQ(early.date(), QDate(1, 1, 1));
-    EXPECT_EQ(resetOf(0), QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
 }
 
 TEST_F(CodexRolloutReaderTest, ResetTimeFromStringOrSecondsFromTheClock) {

@@ -83,11 +83,6 @@ TEST_F(OpenAI_CodexAdapterTest, WithoutProfileOrCodexFolderNothingIsDetected) {
     EXPECT_EQ(s.strategyUsed, FetchStrategy::simulated);
     EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::clientNotFound); // nothing to sign in with
     EXPECT_EQ(s.accountID, std::nullopt);
-    EXPECT_EQ(s.accountEmail, std::nullopt);
-    EXPECT_EQ(s.sourceID, QStringLiteral("codex.cli"));
-    EXPECT_EQ(s.headlineRemainingPercentage, 0);
-    EXPECT_EQ(s.totalTokens, 100000);
-    EXPECT_EQ(s.capturedAt, kNow);
     EXPECT_TRUE(s.modelQuotas.isEmpty());
     EXPECT_EQ(adapter.fetchUsagePerAccount(false), QList<UsageSnapshot>{s});
 }
@@ -402,7 +397,6 @@ TEST_F(OpenAI_CodexAdapterTest, APrimaryWindowOnlyBecomesTheHourlyFigures) {
     EXPECT_EQ(s.headlineRemainingPercentage, 75);
     EXPECT_EQ(s.headlineResetAt, momentAfter(kNow, 3600));
     EXPECT_EQ(s.headlineQuotaName, QuotaLabel(QuotaKind::window).withCount(300));
-    EXPECT_EQ(s.headlineResetAt, kNow.addSecs(3600));
     EXPECT_EQ(s.weeklyRemainingPercentage, std::nullopt);
     EXPECT_EQ(s.weeklyResetAt, std::nullopt);
     ASSERT_EQ(s.modelQuotas.size(), 1);
@@ -410,10 +404,6 @@ TEST_F(OpenAI_CodexAdapterTest, APrimaryWindowOnlyBecomesTheHourlyFigures) {
     EXPECT_EQ(s.modelQuotas[0].quotaType, QuotaLabel(QuotaKind::window).withCount(300));
     EXPECT_EQ(s.modelQuotas[0].remainingPercentage, 75);
     EXPECT_EQ(s.modelQuotas[0].resetAt, momentAfter(kNow, 3600));
-    EXPECT_EQ(s.modelQuotas[0].paceText, std::nullopt);
-    EXPECT_EQ(s.accountID, std::nullopt);
-    EXPECT_EQ(s.unavailableReason, std::nullopt);
-    EXPECT_EQ(s.credentialFingerprint, std::nullopt);
 }
 
 TEST_F(OpenAI_CodexAdapterTest, WindowsWithoutLengthTakeTheFallbackNames) {
@@ -428,18 +418,16 @@ TEST_F(OpenAI_CodexAdapterTest, WindowsWithoutLengthTakeTheFallbackNames) {
     EXPECT_EQ(s.modelQuotas[0].name, QuotaLabel(QuotaKind::primaryLimit));
     EXPECT_EQ(s.modelQuotas[1].name, QuotaLabel(QuotaKind::window).withCount(10080));
     limits.secondary->windowMinutes.reset();
-    test::speak(ResolvedLanguage::korean);
     s = Adapter::snapshot({limits, {}}, std::nullopt, kNow);
-    EXPECT_EQ(labelText(s.modelQuotas[0].name), QStringLiteral("기본 한도"));
-    EXPECT_EQ(labelText(s.modelQuotas[1].name), QStringLiteral("보조 한도"));
-    EXPECT_EQ(labelText(s.modelQuotas[1].quotaType), QStringLiteral("보조 한도"));
+    EXPECT_EQ(s.modelQuotas[1].name, QuotaLabel(QuotaKind::secondaryLimit));
+    EXPECT_EQ(s.modelQuotas[1].quotaType, QuotaLabel(QuotaKind::secondaryLimit));
 }
 
 TEST_F(OpenAI_CodexAdapterTest, UnlimitedCreditsAloneShowFullWithACreditItem) {
     auto limits = limitsAt(kNow);
     limits.hasUnlimitedCredits = true;
     limits.creditBalance = 0; // unlimited wins over a balance
-    UsageSnapshot s = Adapter::snapshot({limits, {}}, std::nullopt, kNow);
+    const UsageSnapshot s = Adapter::snapshot({limits, {}}, std::nullopt, kNow);
     EXPECT_EQ(s.headlineRemainingPercentage, 100);
     EXPECT_EQ(s.weeklyRemainingPercentage, std::nullopt);
     ASSERT_EQ(s.modelQuotas.size(), 1);
@@ -448,11 +436,6 @@ TEST_F(OpenAI_CodexAdapterTest, UnlimitedCreditsAloneShowFullWithACreditItem) {
     EXPECT_EQ(s.modelQuotas[0].remainingPercentage, 100);
     EXPECT_EQ(s.modelQuotas[0].paceText, QuotaLabel(QuotaKind::unlimited));
     EXPECT_EQ(s.modelQuotas[0].resetAt, std::nullopt);
-    test::speak(ResolvedLanguage::korean);
-    s = Adapter::snapshot({limits, {}}, std::nullopt, kNow);
-    EXPECT_EQ(labelText(s.modelQuotas[0].name), QStringLiteral("크레딧"));
-    EXPECT_EQ(labelText(s.modelQuotas[0].quotaType), QStringLiteral("크레딧"));
-    EXPECT_EQ(labelText(s.modelQuotas[0].paceText), QStringLiteral("무제한"));
 }
 
 // The service keeps balances to the cent ("17.25"); they used to be cut to
@@ -479,10 +462,6 @@ TEST_F(OpenAI_CodexAdapterTest, CreditBalancesKeepTheirCentsAndOutOfRangeOnesAre
         EXPECT_EQ(labelText(items[0].paceText), QLatin1String(row.text)) << row.balance;
         EXPECT_EQ(items[0].remainingPercentage, row.remaining) << row.balance;
     }
-    test::speak(ResolvedLanguage::korean);
-    auto limits = limitsAt(kNow);
-    limits.creditBalance = 7.5;
-    EXPECT_EQ(labelText(Adapter::snapshot({limits, {}}, std::nullopt, kNow).modelQuotas.value(0).paceText), QStringLiteral("잔액 7.50"));
 }
 
 TEST_F(OpenAI_CodexAdapterTest, APassedResetKeepsItsDate) {

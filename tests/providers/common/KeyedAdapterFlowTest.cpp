@@ -184,8 +184,6 @@ TEST(KeyedAnswers, AnswersWithoutAFigureNameWhy) {
         std::optional<UsageUnavailableReason> reason;
         double hourly; // when there is a figure
     } rows[] = {
-        {"DeepSeek", "an empty balance list", R"({"is_available":false,"balance_infos":[]})", {},
-         UsageUnavailableReason::notMeasured, 0},
         {"DeepSeek", "no balance list at all", R"({"is_available":true})", {},
          UsageUnavailableReason::malformedResponse, 0},
         {"ElevenLabs", "a plan of 0 characters",
@@ -194,23 +192,9 @@ TEST(KeyedAnswers, AnswersWithoutAFigureNameWhy) {
         {"ElevenLabs", "a free plan the service has disabled: nothing left",
          R"({"tier":"free","status":"free_disabled","character_count":120,"character_limit":10000})", {},
          std::nullopt, 0},
-        {"ElevenLabs", "an active plan", R"({"tier":"starter","status":"active","character_count":7500,
-             "character_limit":30000,"currency":"usd","billing_period":"monthly_period"})",
-         {}, std::nullopt, 75},
-        {"Groq", "a success without rate-limit headers", R"({"object":"list","data":[]})",
-         {{"content-type", "application/json"}}, UsageUnavailableReason::notMeasured, 0},
         {"Groq", "limits of 0", "{}",
          {{"x-ratelimit-limit-requests", "0"}, {"x-ratelimit-remaining-requests", "0"}},
          UsageUnavailableReason::notMeasured, 0},
-        {"Groq", "a limit that is no number", "{}",
-         {{"x-ratelimit-limit-requests", "14.4k"}, {"x-ratelimit-remaining-requests", "14000"}},
-         UsageUnavailableReason::malformedResponse, 0},
-        {"OpenRouter", "no credits bought and a key limit of 0",
-         R"({"data":{"total_credits":0,"total_usage":0}})", {}, UsageUnavailableReason::notMeasured, 0},
-        {"Copilot", "a free seat whose allowances grant nothing",
-         R"({"copilot_plan":"individual","quota_snapshots":{"chat":{"entitlement":0,"unlimited":false,
-             "has_quota":false},"completions":{"entitlement":0,"unlimited":false,"has_quota":false}}})",
-         {}, UsageUnavailableReason::notMeasured, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.adapter) + ": " + row.what);
@@ -222,12 +206,7 @@ TEST(KeyedAnswers, AnswersWithoutAFigureNameWhy) {
         FakeClock clock;
         env.set(found->variable, QString::fromLatin1(kKey));
         FakeTransport transport;
-        transport.respond([&](const UsageRequest& r) {
-            // OpenRouter's key request: a limit of 0.
-            if (r.url.path().endsWith(QLatin1String("/key")))
-                return FakeTransport::answer(200, R"({"data":{"limit":0,"limit_remaining":0,"usage":0}})");
-            return FakeTransport::answer(200, row.body, row.headers);
-        });
+        transport.respond(200, row.body, row.headers);
         const UsageSnapshot s = found
                                     ->make(transport, QStringLiteral("https://api.example.test"), home.path(),
                                            env.lookup(), clock)

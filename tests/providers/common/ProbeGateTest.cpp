@@ -3,6 +3,7 @@
 #include "core/MeterixLog.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
+#include "support/ProbeSlot.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,21 @@ using meterix::test::LogCapture;
 namespace {
 const QString kClaude = QStringLiteral("claude:/home/u/.claude.json");
 const QString kAgy = QStringLiteral("agy:default");
+
+class ProbeGateTest : public ::testing::Test {
+  protected:
+    FakeClock clock;
+    ProbeGate gate{clock};
+};
 } // namespace
 
-TEST(ProbeGate, FirstCallIsAdmittedAndStamped) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, FirstCallIsAdmittedAndStamped) {
     EXPECT_FALSE(gate.nextAllowed(kClaude, 300));
-    {
-        const auto ticket = gate.admit(kClaude, 300);
-        EXPECT_TRUE(ticket);
-        EXPECT_TRUE(gate.isBusy());
-    }
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(gate.admit(kClaude, 300));
     EXPECT_EQ(gate.nextAllowed(kClaude, 300), clock.now().addSecs(300));
 }
 
-TEST(ProbeGate, OneSlotOverAllKeys) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, OneSlotOverAllKeys) {
     LogCapture log("com.meterix.ProbeGate");
     auto running = gate.admit(kClaude, 300);
     ASSERT_TRUE(running);
@@ -49,9 +47,7 @@ TEST(ProbeGate, OneSlotOverAllKeys) {
     EXPECT_TRUE(gate.admit(kAgy, 180)) << "another key is not held back by the first key's floor";
 }
 
-TEST(ProbeGate, FloorIsMeasuredFromTheLastAdmittedStart) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, FloorIsMeasuredFromTheLastAdmittedStart) {
     LogCapture log("com.meterix.ProbeGate");
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.advance(120);
@@ -69,18 +65,14 @@ TEST(ProbeGate, FloorIsMeasuredFromTheLastAdmittedStart) {
     EXPECT_TRUE(gate.admit(kClaude, 10));
 }
 
-TEST(ProbeGate, SettingTheWallClockBackDoesNotHoldProbesOff) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, SettingTheWallClockBackDoesNotHoldProbesOff) {
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.set(clock.now().addDays(-3));
     clock.advance(300);
     EXPECT_TRUE(gate.admit(kClaude, 300));
 }
 
-TEST(ProbeGate, NotANumberFloorDeclinesAStampedKey) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, NotANumberFloorDeclinesAStampedKey) {
     ASSERT_TRUE(gate.admit(kClaude, 300));
     clock.advance(10000);
     EXPECT_FALSE(gate.admit(kClaude, std::numeric_limits<double>::quiet_NaN()));
@@ -88,15 +80,13 @@ TEST(ProbeGate, NotANumberFloorDeclinesAStampedKey) {
     EXPECT_TRUE(gate.admit(kClaude, 300));
 }
 
-TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
     {
         const ProbeGate::Ticket ticket = gate.admit(kClaude, 300);
         ASSERT_TRUE(ticket);
         EXPECT_FALSE(gate.admit(kAgy, 0)) << "the slot is held while the probe runs";
     }
-    EXPECT_FALSE(gate.isBusy());
+    EXPECT_TRUE(test::probeSlotIsFree(gate));
     EXPECT_FALSE(gate.admit(kClaude, 300)) << "within its interval";
     EXPECT_THROW(
         [&] {
@@ -104,12 +94,10 @@ TEST(ProbeGate, ATicketHoldsTheSlotUntilItGoesAndAFailingProbeFreesIt) {
             throw std::runtime_error("boom");
         }(),
         std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
 }
 
-TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     int runs = 0;
     const auto probe = [&] { return ++runs; };
     EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 1);
@@ -124,12 +112,10 @@ TEST(ProbeGate, WithProbeRunsOnlyWhenAdmittedAndAlwaysFreesTheSlot) {
     clock.advance(180);
     EXPECT_EQ(gate.withProbe(kClaude, 300, probe), 2) << "at exactly its floor";
     EXPECT_THROW(gate.withProbe(kAgy, 0, []() -> int { throw std::runtime_error("boom"); }), std::runtime_error);
-    EXPECT_FALSE(gate.isBusy()) << "a failing probe must not keep the slot";
+    EXPECT_TRUE(test::probeSlotIsFree(gate)) << "a failing probe must not keep the slot";
 }
 
-TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, ConcurrentCallersGetOneAdmission) {
     std::atomic<int> admitted{0};
     std::atomic<bool> go{false};
     std::vector<ProbeGate::Ticket> tickets(16);
@@ -147,31 +133,27 @@ TEST(ProbeGate, ConcurrentCallersGetOneAdmission) {
     EXPECT_EQ(admitted.load(), 1);
 }
 
-TEST(ProbeGate, MovedTicketReleasesOnce) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, MovedTicketReleasesOnce) {
     ProbeGate::Ticket a = gate.admit(kClaude, 0);
     ProbeGate::Ticket b = std::move(a);
     EXPECT_FALSE(a);
-    EXPECT_TRUE(gate.isBusy());
+    EXPECT_FALSE(gate.admit(kClaude, 0)) << "still probing";
     a = std::move(b);
-    EXPECT_TRUE(gate.isBusy());
     a.release();
-    EXPECT_FALSE(gate.isBusy());
-    a.release();
-    EXPECT_FALSE(gate.isBusy());
+    const ProbeGate::Ticket next = gate.admit(kClaude, 0);
+    ASSERT_TRUE(next);
+    a.release(); // released already: the next probe keeps its slot
+    EXPECT_FALSE(gate.admit(kClaude, 0));
 }
 
 // Keys declined only for the slot wait for it; when it frees they are handed on
 // once, after the gate's lock is let go (the handler may ask the gate again).
 // Keys declined for their own run or floor do not wait.
-TEST(ProbeGate, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
-    FakeClock clock;
-    ProbeGate gate(clock);
+TEST_F(ProbeGateTest, KeysDeclinedForTheSlotAreHandedOnOnceWhenItFrees) {
     QList<QStringList> handed;
     gate.setSlotFreedHandler([&](const QStringList& keys) {
         handed.append(keys);
-        EXPECT_FALSE(gate.isBusy());
+        EXPECT_TRUE(test::probeSlotIsFree(gate));
     });
     const QString other = QStringLiteral("claude:/home/u/.claude-work/.claude.json");
     ASSERT_TRUE(gate.admit(kAgy, 180)); // stamped; its floor runs from now

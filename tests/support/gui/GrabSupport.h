@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace meterix::test {
@@ -106,6 +108,31 @@ inline qint64 inkIn(const QImage& image, const QRect& deviceRect) {
     return sum;
 }
 
+// The largest difference on any channel, alpha included, between two images of
+// one size.
+inline int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+// Within tolerance on every channel, alpha included.
+inline ::testing::AssertionResult colourNear(const QColor& actual, const QColor& expected,
+                                             int tolerance = 3) {
+    const bool near = std::abs(actual.red() - expected.red()) <= tolerance &&
+                      std::abs(actual.green() - expected.green()) <= tolerance &&
+                      std::abs(actual.blue() - expected.blue()) <= tolerance &&
+                      std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+    if (near) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.name(QColor::HexArgb).toStdString() << " is not near "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
+
 // The mean lightness (0 black ... 255 white) of what is drawn in an image, each
 // pixel weighted by its alpha; -1 when nothing is drawn.
 inline double inkLightness(const QImage& image) {
@@ -118,6 +145,16 @@ inline double inkLightness(const QImage& image) {
         }
     return weight > 0 ? sum / weight : -1;
 }
+
+// Counts the paint events an object receives from now on.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // The pointer moved onto (true) or off (false) a widget, as the window system
 // reports it.

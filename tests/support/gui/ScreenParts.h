@@ -4,6 +4,7 @@
 #include "design/CapsuleBadge.h"
 #include "panels/MenuSubScreen.h"
 
+#include <QAbstractAnimation>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -27,6 +28,20 @@ T* part(const QWidget& screen, const QString& name) {
 template <class T>
 QList<T*> parts(const QWidget& screen, const QString& name) {
     return partsOf(screen).findChildren<T*>(name);
+}
+
+// Whether a widget shows its part of that name: shown with it (not set hidden),
+// and not a badge on its way out.
+inline bool shows(const QWidget& widget, const QString& name) {
+    const QWidget* part = widget.findChild<QWidget*>(name);
+    const auto* badge = qobject_cast<const CapsuleBadge*>(part);
+    return part && !part->isHidden() && !(badge && badge->isLeaving());
+}
+
+// Whether a command row's symbol turns now.
+inline bool isTurning(const QWidget& row) {
+    const auto* turn = row.findChild<QAbstractAnimation*>(QStringLiteral("turn"));
+    return turn && turn->state() == QAbstractAnimation::Running;
 }
 
 // The floating bar's capsule, and the card in its slot (not one on its way out).
