@@ -140,22 +140,16 @@ TEST_F(Cards, TierBadgeCompactIsSmallerWithTheSameColoursAndSymbol) {
 }
 
 TEST_F(Cards, BadgesSpeakTheResolvedLanguage) {
+    Appearance& look = Appearance::shared();
+    Localization& words = Localization::shared();
     test::speak(ResolvedLanguage::korean);
-    EXPECT_EQ(
-        TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(),
-        QStringLiteral("주의"));
-    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(),
-              QStringLiteral("AI 작업 진행 중"));
-    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(),
-              QStringLiteral("데스크톱 앱 실행 중"));
+    EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("주의"));
+    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI 작업 진행 중"));
+    EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("데스크톱 앱 실행 중"));
     test::speak(ResolvedLanguage::english);
-    EXPECT_EQ(
-        TierBadge(Appearance::shared(), Localization::shared(), UsageTier::caution, false).accessibleName(),
-        QStringLiteral("Caution"));
-    EXPECT_EQ(LiveStreamBadge(Appearance::shared(), Localization::shared()).accessibleName(),
-              QStringLiteral("AI task in progress"));
-    EXPECT_EQ(AppOpenBadge(Appearance::shared(), Localization::shared()).accessibleName(),
-              QStringLiteral("Desktop app running"));
+    EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("Caution"));
+    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI task in progress"));
+    EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("Desktop app running"));
 }
 
 TEST_F(Cards, TheWorkingBadgeBreathesOnlyOnScreenAndWithMotion) {
