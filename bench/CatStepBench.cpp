@@ -91,7 +91,8 @@ struct Scene {
             auto made = std::make_unique<PixelCatEngine>(PixelCatEngine::Dependencies{
                 &random, &timers, &overlay, &SoundEffectsEngine::shared()});
             engine = made.get();
-            cat = new PixelCatView(std::move(made), prefs, Localization::shared(), {}, &b, motion);
+            cat = new PixelCatView(std::move(made), prefs, Appearance::shared(), Localization::shared(), {},
+                                   &b, motion);
             QObject::connect(&b, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
             QObject::connect(cat, &PixelCatView::paintedRegionChanged, &b,
                              &MultiProviderBarView::setCatRegion);

@@ -136,7 +136,7 @@ void AppComposition::startServices() {
     services_.localization = &Localization::shared();
     // The desktop's look is asked for before anything is drawn, so a dark
     // desktop never sees a light first frame.
-    services_.appearance = &Appearance::makeShared(true);
+    services_.appearance = &Appearance::shared();
     services_.sounds = &SoundEffectsEngine::shared();
     // Never destroyed: a sound may still be finishing while the process exits.
     auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
@@ -202,6 +202,7 @@ void AppComposition::composeFloatingBar() {
 MultiProviderBarView::CatViewFactory AppComposition::catViews() {
     auto* timers = new QtTimerSource(&app_);
     MeterixPreferences* preferences = services_.preferences;
+    Appearance* appearance = services_.appearance;
     Localization* localization = services_.localization;
     // The one overlay, on the application's screens and a real window. Never
     // destroyed: a cat still on the bar holds it until the process ends.
@@ -213,14 +214,16 @@ MultiProviderBarView::CatViewFactory AppComposition::catViews() {
         *services_.sounds);
     FloatingPanelController* bar = bar_;
     SoundEffectsEngine* sounds = services_.sounds;
-    return [timers, preferences, localization, sounds, overlay, bar](MultiProviderBarView& content) -> QWidget* {
+    return [timers, preferences, appearance, localization, sounds, overlay,
+            bar](MultiProviderBarView& content) -> QWidget* {
         QPointer<FloatingPanelController> controller(bar);
         PixelCatView::Hooks hooks;
         hooks.setCatDragging = [controller](bool d) { if (controller) controller->setCatDragging(d); };
         hooks.setHoveringCat = [controller](bool h) { if (controller) controller->setHoveringCat(h); };
         auto engine = std::make_unique<PixelCatEngine>(
             PixelCatEngine::Dependencies{.scheduler = timers, .overlay = overlay, .feedback = sounds});
-        auto* cat = new PixelCatView(std::move(engine), *preferences, *localization, std::move(hooks), &content);
+        auto* cat = new PixelCatView(std::move(engine), *preferences, *appearance, *localization,
+                                     std::move(hooks), &content);
         QObject::connect(&content, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
         QObject::connect(&content, &MultiProviderBarView::barHoveredChanged, cat, &PixelCatView::setBarHovered);
         QObject::connect(cat, &PixelCatView::paintedRegionChanged, &content, &MultiProviderBarView::setCatRegion);

@@ -68,7 +68,8 @@ InteractiveFaceView::InteractiveFaceView(Appearance& appearance, CharacterState 
     });
     connect(&eyeScale_, &CatAnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&appearance_, &Appearance::changed, this, qOverload<>(&QWidget::update));
-    breathing_ = new EndlessPulse(this, JellySprings::pulse.duration, EasedSpec::easeInOut(), true);
+    breathing_ =
+        new EndlessPulse(appearance_, this, JellySprings::pulse.duration, EasedSpec::easeInOut(), true);
 }
 
 InteractiveFaceView::~InteractiveFaceView() = default;

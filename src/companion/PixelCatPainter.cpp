@@ -49,15 +49,17 @@ QRegion PixelCatPainter::silhouette(const PixelCatPose& pose, bool mirrored) con
     return it->translated(whole);
 }
 
-void PixelCatPainter::paint(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping) const {
+void PixelCatPainter::paint(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping,
+                            Appearance::Scheme scheme) const {
     p.setRenderHint(QPainter::Antialiasing);
-    paintShadow(p, pose);
-    paintSprite(p, pose, breed, hopping);
-    if (pose.showsBubble()) paintBubble(p, pose);
+    paintShadow(p, pose, scheme);
+    paintSprite(p, pose, breed, hopping, scheme);
+    if (pose.showsBubble()) paintBubble(p, pose, scheme);
     if (pose.showsHeart()) paintHeart(p, pose);
 }
 
-void PixelCatPainter::paintSprite(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping) const {
+void PixelCatPainter::paintSprite(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping,
+                                  Appearance::Scheme scheme) const {
     const PixelCatFrame& frame = PixelCatSprites::frame(pose.frame);
     const QPointF topLeft = pose.spriteTopLeft();
     const double scale = pose.spriteScale();
@@ -78,27 +80,28 @@ void PixelCatPainter::paintSprite(QPainter& p, const PixelCatPose& pose, PixelCa
     }
     const QByteArray key = "cat|" + rawValue(breed).toLatin1() + '|' + QByteArray::number(int(pose.frame)) +
                            (scale < 0 ? "|mirrored" : "|plain");
-    CachedPainting::draw(p, QRectF(topLeft, QSizeF(kSprite, kSprite)).adjusted(-1, -1, 1, 1), key, draw);
+    CachedPainting::draw(p, QRectF(topLeft, QSizeF(kSprite, kSprite)).adjusted(-1, -1, 1, 1), key, scheme,
+                         draw);
 }
 
-void PixelCatPainter::paintShadow(QPainter& p, const PixelCatPose& pose) {
+void PixelCatPainter::paintShadow(QPainter& p, const PixelCatPose& pose, Appearance::Scheme scheme) {
     const QRectF ellipse = pose.shadowEllipse();
     // Stamped like the sprite: it moves with every step of a walk.
-    CachedPainting::draw(p, ellipse.adjusted(-1, -1, 1, 1), "cat-shadow", [&](QPainter& q) {
+    CachedPainting::draw(p, ellipse.adjusted(-1, -1, 1, 1), "cat-shadow", scheme, [&](QPainter& q) {
         q.setPen(Qt::NoPen);
         q.setBrush(QColor::fromRgbF(0, 0, 0, 0.35f));
         q.drawEllipse(ellipse);
     });
 }
 
-void PixelCatPainter::paintBubble(QPainter& p, const PixelCatPose& pose) {
+void PixelCatPainter::paintBubble(QPainter& p, const PixelCatPose& pose, Appearance::Scheme scheme) {
     const QRectF b = pose.bubbleRect();
     const PixelCatPose::Bubble& type = PixelCatPose::bubble();
     const double baseline = b.top() + (b.height() + type.ascent - type.descent) / 2;
     p.setOpacity(std::clamp(pose.zOpacity, 0.0, 1.0));
     for (int pass = 0; pass < 2; ++pass) {
         // A soft shadow one point below, then the letters.
-        const QColor c = pass == 0 ? QColor::fromRgbF(0, 0, 0, 0.4f) : LabelColor::primary();
+        const QColor c = pass == 0 ? QColor::fromRgbF(0, 0, 0, 0.4f) : LabelColor::primary(scheme);
         const double dy = pass == 0 ? 1 : 0;
         p.setPen(c);
         p.setFont(type.small);

@@ -2,6 +2,7 @@
 
 #include "companion/PixelCatPose.h"
 #include "core/PixelCatBreed.h"
+#include "platform/ui/Appearance.h"
 
 #include <QHash>
 #include <QRegion>
@@ -15,15 +16,17 @@ namespace meterix {
 // covers, for windows cut to them.
 class PixelCatPainter {
 public:
-    void paint(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping) const;
+    void paint(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping,
+               Appearance::Scheme scheme) const;
     // The cells drawn in pose, the shadow on the capsule aside.
     QRegion cells(const PixelCatPose& pose) const;
 
 private:
     QRegion silhouette(const PixelCatPose& pose, bool mirrored) const;
-    void paintSprite(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping) const;
-    static void paintShadow(QPainter& p, const PixelCatPose& pose);
-    static void paintBubble(QPainter& p, const PixelCatPose& pose);
+    void paintSprite(QPainter& p, const PixelCatPose& pose, PixelCatBreed breed, bool hopping,
+                     Appearance::Scheme scheme) const;
+    static void paintShadow(QPainter& p, const PixelCatPose& pose, Appearance::Scheme scheme);
+    static void paintBubble(QPainter& p, const PixelCatPose& pose, Appearance::Scheme scheme);
     static void paintHeart(QPainter& p, const PixelCatPose& pose);
 
     mutable QHash<quint64, QRegion> silhouettes_;

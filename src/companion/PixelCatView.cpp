@@ -14,9 +14,11 @@
 namespace meterix {
 
 PixelCatView::PixelCatView(std::unique_ptr<PixelCatEngine> engine, MeterixPreferences& preferences,
-                           Localization& localization, Hooks hooks, QWidget* parent, CatMotion motion)
-    : QWidget(parent), preferences_(preferences), hooks_(std::move(hooks)), engine_(std::move(engine)),
-      motion_(*engine_, std::move(motion), this), breed_(preferences.pixelCatBreed()) {
+                           const Appearance& appearance, Localization& localization, Hooks hooks,
+                           QWidget* parent, CatMotion motion)
+    : QWidget(parent), preferences_(preferences), appearance_(appearance), hooks_(std::move(hooks)),
+      engine_(std::move(engine)), motion_(*engine_, std::move(motion), this),
+      breed_(preferences.pixelCatBreed()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -264,7 +266,7 @@ bool PixelCatView::eventFilter(QObject* watched, QEvent* event) {
 void PixelCatView::paintEvent(QPaintEvent*) {
     if (engine_->isBeingHeld()) return; // the overlay shows the carried cat
     QPainter p(this);
-    painter_.paint(p, pose(), breed_, motion_.isHopping());
+    painter_.paint(p, pose(), breed_, motion_.isHopping(), appearance_.scheme());
 }
 
 } // namespace meterix

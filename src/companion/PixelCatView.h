@@ -39,10 +39,11 @@ class PixelCatView : public QWidget, public CatBarLink {
         std::function<void(bool)> setHoveringCat; // the bar leaves presses to the cat
     };
 
-    // Shows the cat engine runs, and is the bar it sits on; its texts follow
-    // the language it is handed.
+    // Shows the cat engine runs, and is the bar it sits on; it is drawn in
+    // the look it is handed and its texts follow the language it is handed.
     PixelCatView(std::unique_ptr<PixelCatEngine> engine, MeterixPreferences& preferences,
-                 Localization& localization, Hooks hooks, QWidget* parent = nullptr, CatMotion motion = {});
+                 const Appearance& appearance, Localization& localization, Hooks hooks,
+                 QWidget* parent = nullptr, CatMotion motion = {});
     ~PixelCatView() override;
 
     // Places the widget over a capsule given in the parent's coordinates.
@@ -102,6 +103,7 @@ class PixelCatView : public QWidget, public CatBarLink {
     Look currentLook() const;
 
     MeterixPreferences& preferences_;
+    const Appearance& appearance_;
     Hooks hooks_;
     std::unique_ptr<PixelCatEngine> engine_;
     std::unique_ptr<PixelCatLoops> loops_;

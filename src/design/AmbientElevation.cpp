@@ -25,8 +25,6 @@ std::array<ShadowLayer, 3> AmbientElevation::layers(Appearance::Scheme scheme) c
             ShadowLayer{Surface::color(Surface::Token::shadowContact, scheme), 1.5, 1}};
 }
 
-std::array<ShadowLayer, 3> AmbientElevation::layers() const { return layers(Appearance::shared().scheme()); }
-
 QMarginsF AmbientElevation::margins() const {
     double left = 0, top = 0, bottom = 0;
     for (const ShadowLayer& l : layers(Appearance::Scheme::light)) {
@@ -38,7 +36,8 @@ QMarginsF AmbientElevation::margins() const {
     return QMarginsF(left, std::max(0.0, top), left, bottom);
 }
 
-void AmbientElevation::paint(QPainter& painter, const QRectF& shape, double cornerRadius) const {
+void AmbientElevation::paint(QPainter& painter, const QRectF& shape, double cornerRadius,
+                             Appearance::Scheme scheme) const {
     if (shape.isEmpty()) return;
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
@@ -48,7 +47,7 @@ void AmbientElevation::paint(QPainter& painter, const QRectF& shape, double corn
     QPainterPath surface;
     surface.addRoundedRect(shape, cornerRadius, cornerRadius);
     painter.setClipPath(outside.subtracted(surface), Qt::IntersectClip);
-    for (const ShadowLayer& layer : layers()) {
+    for (const ShadowLayer& layer : layers(scheme)) {
         if (layer.color.alpha() == 0) continue;
         if (layer.radius <= 0) {
             // A sharp shadow straight under an opaque-edged surface: only its offset shows.

@@ -31,13 +31,12 @@ public:
     explicit AmbientElevation(double elevation);
 
     std::array<ShadowLayer, 3> layers(Appearance::Scheme scheme) const;
-    std::array<ShadowLayer, 3> layers() const;
 
     // The room the shadows take around the surface.
     QMarginsF margins() const;
 
     // Draws the shadows of a rounded rectangle (the surface itself is not drawn).
-    void paint(QPainter& painter, const QRectF& shape, double cornerRadius) const;
+    void paint(QPainter& painter, const QRectF& shape, double cornerRadius, Appearance::Scheme scheme) const;
 
     static double clamped(double elevation);
 

@@ -6,7 +6,8 @@
 
 namespace meterix {
 
-AppOpenBadge::AppOpenBadge(Localization& localization, QWidget* parent) : CapsuleBadge(localization, parent) {
+AppOpenBadge::AppOpenBadge(const Appearance& appearance, Localization& localization, QWidget* parent)
+    : CapsuleBadge(appearance, localization, parent) {
     textChanged();
 }
 
@@ -21,9 +22,9 @@ BadgeLook AppOpenBadge::look() const {
     l.symbolWeight = SymbolWeight::bold;
     l.text = L10n::appOpen().text();
     l.font = MeterixFont::rounded(9, QFont::Bold);
-    l.foreground = LabelColor::secondary();
-    l.fill = withOpacity(LabelColor::primary(), 0.07);
-    l.rim = withOpacity(LabelColor::primary(), 0.12);
+    l.foreground = LabelColor::secondary(appearance().scheme());
+    l.fill = withOpacity(LabelColor::primary(appearance().scheme()), 0.07);
+    l.rim = withOpacity(LabelColor::primary(appearance().scheme()), 0.12);
     l.spacing = 3.5;
     l.marginH = 6;
     l.marginV = 2.5;

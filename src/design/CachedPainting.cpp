@@ -1,7 +1,5 @@
 #include "design/CachedPainting.h"
 
-#include "platform/ui/Appearance.h"
-
 #include <QCache>
 #include <QImage>
 #include <QPaintDevice>
@@ -47,7 +45,7 @@ Store& store() {
 } // namespace
 
 void CachedPainting::draw(QPainter& painter, const QRectF& box, const QByteArray& key,
-                          const std::function<void(QPainter&)>& paint) {
+                          Appearance::Scheme scheme, const std::function<void(QPainter&)>& paint) {
     const QTransform device = painter.deviceTransform();
     const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Only a plain shift (the device's own scale aside) keeps a stamp sharp; a
@@ -77,7 +75,7 @@ void CachedPainting::draw(QPainter& painter, const QRectF& box, const QByteArray
     full += s.keyScaleText;
     full += char('0' + fx);
     full += char('0' + fy);
-    full += Appearance::shared().isDark() ? "|dark" : "|light";
+    full += scheme == Appearance::Scheme::dark ? "|dark" : "|light";
     QPixmap* pixmap = s.pixmaps.object(full);
     if (!pixmap) {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

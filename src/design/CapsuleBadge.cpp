@@ -14,7 +14,8 @@
 
 namespace meterix {
 
-CapsuleBadge::CapsuleBadge(Localization& localization, QWidget* parent) : QWidget(parent), presence_(JellySprings::layout, 1.0) {
+CapsuleBadge::CapsuleBadge(const Appearance& appearance, Localization& localization, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), presence_(JellySprings::layout, 1.0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&presence_, &SpringAnimator::valueChanged, this, [this] { update(); });
@@ -33,7 +34,7 @@ void CapsuleBadge::textChanged() {
 }
 
 bool CapsuleBadge::animates() const {
-    return !Appearance::shared().reduceMotion() && parentWidget() && parentWidget()->isVisible();
+    return !appearance_.reduceMotion() && parentWidget() && parentWidget()->isVisible();
 }
 
 void CapsuleBadge::appear() {

@@ -14,6 +14,7 @@
 
 namespace meterix {
 
+class Appearance;
 class Localization;
 
 // What a capsule badge shows, resolved when it is drawn: a leading mark (a
@@ -60,8 +61,11 @@ public:
     static double presenceOpacity(double presence) { return std::clamp(presence, 0.0, 1.0); }
 
 protected:
-    // Its width and name follow the language localization tells of.
-    explicit CapsuleBadge(Localization& localization, QWidget* parent = nullptr);
+    // Its width and name follow the language localization tells of; it moves
+    // unless appearance asks for reduced motion, and is drawn in its scheme.
+    CapsuleBadge(const Appearance& appearance, Localization& localization, QWidget* parent = nullptr);
+
+    const Appearance& appearance() const { return appearance_; }
 
     virtual BadgeLook look() const = 0;
     // The name it is read by: its text unless the badge says more.
@@ -78,6 +82,7 @@ private:
     static QSizeF markSize(const BadgeLook& look);
     bool animates() const;
 
+    const Appearance& appearance_;
     SpringAnimator presence_;
     std::function<void()> gone_;
 };

@@ -10,15 +10,16 @@
 
 namespace meterix {
 
-EndlessPulse::EndlessPulse(QWidget* owner, double durationSeconds, QEasingCurve easing, bool autoreverses,
-                           int framesPerSecond)
-    : QObject(owner), owner_(owner), easing_(std::move(easing)), autoreverses_(autoreverses) {
+EndlessPulse::EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds,
+                           QEasingCurve easing, bool autoreverses, int framesPerSecond)
+    : QObject(owner), appearance_(appearance), owner_(owner), easing_(std::move(easing)),
+      autoreverses_(autoreverses) {
     const double cycle = autoreverses ? 2 * durationSeconds : durationSeconds;
     cycleMs_ = std::max<qint64>(1, std::lround(cycle * 1000));
     frames_.setTimerType(Qt::PreciseTimer);
     frames_.setInterval(1000 / std::clamp(framesPerSecond, 1, 120));
     connect(&frames_, &QTimer::timeout, this, &EndlessPulse::step);
-    connect(&Appearance::shared(), &Appearance::changed, this, &EndlessPulse::reconsider);
+    connect(&appearance_, &Appearance::changed, this, &EndlessPulse::reconsider);
     owner->installEventFilter(this);
     reconsider();
 }
@@ -42,7 +43,7 @@ bool EndlessPulse::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EndlessPulse::reconsider() {
-    const bool shouldRun = owner_->isVisible() && !Appearance::shared().reduceMotion();
+    const bool shouldRun = owner_->isVisible() && !appearance_.reduceMotion();
     if (shouldRun && !isRunning()) {
         clock_.start(); // each run starts at the resting state
         frames_.start();

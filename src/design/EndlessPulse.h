@@ -9,6 +9,8 @@ class QWidget;
 
 namespace meterix {
 
+class Appearance;
+
 // A value that swings for ever between 0 (the resting state) and 1 while its
 // widget is on screen: eased, either there and back (autoreversing) or restarting
 // from 0 each cycle. It runs only while the widget is shown and the desktop allows
@@ -21,8 +23,9 @@ class EndlessPulse : public QObject {
 public:
     static constexpr int defaultFramesPerSecond = 30;
 
-    EndlessPulse(QWidget* owner, double durationSeconds, QEasingCurve easing, bool autoreverses,
-                 int framesPerSecond = defaultFramesPerSecond);
+    // Stands still while appearance asks for reduced motion.
+    EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds, QEasingCurve easing,
+                 bool autoreverses, int framesPerSecond = defaultFramesPerSecond);
 
     double value() const { return value_; }
     bool isRunning() const { return frames_.isActive(); }
@@ -37,6 +40,7 @@ private:
     void reconsider();
     void step();
 
+    const Appearance& appearance_;
     QWidget* owner_;
     QEasingCurve easing_;
     bool autoreverses_;

@@ -44,7 +44,8 @@ QFont GlassTooltip::font() {
     return MeterixFont::caption();
 }
 
-void GlassTooltip::showText(const QPoint& globalPos, const QString& text, QWidget* owner) {
+void GlassTooltip::showText(const Appearance& appearance, const QPoint& globalPos, const QString& text,
+                            QWidget* owner) {
     if (text.isEmpty()) {
         hideText();
         return;
@@ -52,6 +53,7 @@ void GlassTooltip::showText(const QPoint& globalPos, const QString& text, QWidge
     if (!theTip()) theTip() = new GlassTooltip();
     GlassTooltip* tip = theTip();
     tip->text_ = text;
+    tip->appearance_ = &appearance;
     tip->follow(owner);
     const QSize size = tip->sizeHint();
     const QScreen* screen = QGuiApplication::screenAt(globalPos);
@@ -122,9 +124,10 @@ void GlassTooltip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF plate = QRectF(rect()).marginsRemoved(QMarginsF(bleed()));
-    tipGlass().paint(p, plate);
+    if (!appearance_) return;
+    tipGlass().paint(p, plate, appearance_->scheme());
     p.setFont(font());
-    p.setPen(LabelColor::primary());
+    p.setPen(LabelColor::primary(appearance_->scheme()));
     const QFontMetricsF m(font());
     double y = plate.top() + paddingV;
     for (const QString& line : text_.split(QLatin1Char('\n'))) {

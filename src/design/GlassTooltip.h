@@ -7,6 +7,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // A tooltip worn as the app's other surfaces are: a small glass plate holding
 // its lines in the app's rounded caption type, beside the pointer and kept on
 // the pointer's screen. One at a time; it goes when its owner is left, pressed
@@ -21,8 +23,9 @@ public:
     static constexpr int pointerOffset = 16; // below and right of the pointer's tip
 
     // Shows text (lines split at line breaks) for owner near the pointer at
-    // globalPos; an empty text hides the tip.
-    static void showText(const QPoint& globalPos, const QString& text, QWidget* owner);
+    // globalPos, in the scheme appearance tells of; an empty text hides the tip.
+    static void showText(const Appearance& appearance, const QPoint& globalPos, const QString& text,
+                         QWidget* owner);
     static void hideText();
 
     QString text() const { return text_; }
@@ -44,6 +47,7 @@ private:
 
     QString text_;
     QPointer<QWidget> owner_;
+    const Appearance* appearance_ = nullptr;
 };
 
 } // namespace meterix

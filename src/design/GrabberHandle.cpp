@@ -7,8 +7,9 @@
 
 namespace meterix {
 
-GrabberHandle::GrabberHandle(bool isActive, QWidget* parent)
-    : QWidget(parent), active_(isActive), activation_(JellySprings::hover, isActive ? 1.0 : 0.0) {
+GrabberHandle::GrabberHandle(const Appearance& appearance, bool isActive, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), active_(isActive),
+      activation_(JellySprings::hover, isActive ? 1.0 : 0.0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     connect(&activation_, &SpringAnimator::valueChanged, this, [this] { update(); });
@@ -37,7 +38,7 @@ void GrabberHandle::paintEvent(QPaintEvent*) {
     const double h = currentHeight();
     const QRectF capsule((width() - capsuleWidth) / 2.0, (height() - h) / 2.0, capsuleWidth, h);
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(LabelColor::primary(), currentOpacity()));
+    p.setBrush(withOpacity(LabelColor::primary(appearance_.scheme()), currentOpacity()));
     p.drawRoundedRect(capsule, capsuleWidth / 2, capsuleWidth / 2);
 }
 

@@ -6,6 +6,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // The grab handle at the bar's leading edge: a slim capsule that grows and darkens
 // while the bar is hovered (on the hover spring). Drawn only; not an accessible
 // element.
@@ -13,7 +15,7 @@ class GrabberHandle : public QWidget {
     Q_OBJECT
 
 public:
-    explicit GrabberHandle(bool isActive = false, QWidget* parent = nullptr);
+    explicit GrabberHandle(const Appearance& appearance, bool isActive = false, QWidget* parent = nullptr);
 
     bool isActive() const { return active_; }
     void setActive(bool active);
@@ -30,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const Appearance& appearance_;
     bool active_;
     SpringAnimator activation_;
 };

@@ -8,7 +8,8 @@
 
 namespace meterix {
 
-HairlineDivider::HairlineDivider(double height, QWidget* parent) : QWidget(parent), height_(height > 0 ? height : 0) {
+HairlineDivider::HairlineDivider(const Appearance& appearance, double height, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), height_(height > 0 ? height : 0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
 }
@@ -24,7 +25,7 @@ void HairlineDivider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF line((width() - lineWidth) / 2.0, (height() - height_) / 2.0, lineWidth, height_);
     QLinearGradient g(line.topLeft(), line.bottomLeft());
-    const QColor primary = LabelColor::primary();
+    const QColor primary = LabelColor::primary(appearance_.scheme());
     for (const QGradientStop& stop : opacityStops()) g.setColorAt(stop.first, withOpacity(primary, stop.second.alphaF()));
     p.fillRect(line, g);
 }

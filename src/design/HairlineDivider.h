@@ -5,13 +5,15 @@
 
 namespace meterix {
 
+class Appearance;
+
 // A half-point vertical rule whose ends fade out, set beside the grab handle.
 // Drawn only; not an accessible element.
 class HairlineDivider : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HairlineDivider(double height, QWidget* parent = nullptr);
+    HairlineDivider(const Appearance& appearance, double height, QWidget* parent = nullptr);
 
     static constexpr double lineWidth = 0.5;
     // Opacity of the primary colour from top (0) to bottom (1).
@@ -23,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const Appearance& appearance_;
     double height_;
 };
 

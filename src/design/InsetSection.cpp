@@ -17,21 +17,25 @@ namespace {
 // The plate behind the rows.
 class SectionPlate final : public QWidget {
 public:
-    using QWidget::QWidget;
+    SectionPlate(const Appearance& appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRectPath(rect(), Radius::section), Surface::plateFill());
-        strokeInside(p, rect(), Radius::section, 0.5, Surface::plateRim());
+        p.fillPath(roundedRectPath(rect(), Radius::section), Surface::plateFill(appearance_.scheme()));
+        strokeInside(p, rect(), Radius::section, 0.5, Surface::plateRim(appearance_.scheme()));
     }
+
+private:
+    const Appearance& appearance_;
 };
 
 } // namespace
 
-InsetSection::InsetSection(std::optional<QString> title, std::optional<QString> footnote, bool flushRows,
-                           const QList<QWidget*>& content, QWidget* parent)
+InsetSection::InsetSection(const Appearance& appearance, std::optional<QString> title,
+                           std::optional<QString> footnote, bool flushRows, const QList<QWidget*>& content,
+                           QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -39,7 +43,9 @@ InsetSection::InsetSection(std::optional<QString> title, std::optional<QString> 
     column->setSpacing(int(spacing));
 
     if (title) {
-        title_ = new TextView(*title, MeterixFont::sectionHeaderStyle(), [] { return LabelColor::secondary(); }, false, this);
+        title_ = new TextView(
+            *title, MeterixFont::sectionHeaderStyle(),
+            [&appearance] { return LabelColor::secondary(appearance.scheme()); }, false, this);
         auto* row = new QVBoxLayout();
         row->setContentsMargins(4, 4, 0, 0);
         title_->setObjectName(QStringLiteral("sectionTitle"));
@@ -47,7 +53,7 @@ InsetSection::InsetSection(std::optional<QString> title, std::optional<QString> 
         column->addLayout(row);
     }
 
-    auto* plate = new SectionPlate(this);
+    auto* plate = new SectionPlate(appearance, this);
     plate->setObjectName(QStringLiteral("plate"));
     auto* rows = new QVBoxLayout(plate);
     if (flushRows) rows->setContentsMargins(0, int(flushMarginV), 0, int(flushMarginV));
@@ -58,8 +64,9 @@ InsetSection::InsetSection(std::optional<QString> title, std::optional<QString> 
     column->addWidget(plate);
 
     if (footnote) {
-        footnote_ = new TextView(*footnote, MeterixFont::rounded(9.5, QFont::Medium), [] { return LabelColor::tertiary(); },
-                                 true, this);
+        footnote_ = new TextView(
+            *footnote, MeterixFont::rounded(9.5, QFont::Medium),
+            [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, true, this);
         auto* row = new QVBoxLayout();
         row->setContentsMargins(4, 0, 0, 0);
         footnote_->setObjectName(QStringLiteral("footnote"));

@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace meterix {
 
+class Appearance;
+
 class TextView;
 
 // A titled, grouped plate: an optional upper-case section title, a rounded plate
@@ -20,8 +22,8 @@ class InsetSection : public QWidget {
     Q_OBJECT
 
 public:
-    InsetSection(std::optional<QString> title, std::optional<QString> footnote, bool flushRows,
-                 const QList<QWidget*>& content, QWidget* parent = nullptr);
+    InsetSection(const Appearance& appearance, std::optional<QString> title, std::optional<QString> footnote,
+                 bool flushRows, const QList<QWidget*>& content, QWidget* parent = nullptr);
 
     static constexpr double spacing = 5;
     static constexpr double rowSpacing = 8;

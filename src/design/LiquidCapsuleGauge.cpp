@@ -19,11 +19,12 @@ constexpr double kGlowOpacity = 0.55;
 constexpr double kGlowRadiusFactor = 0.9; // of the height
 } // namespace
 
-LiquidCapsuleGauge::LiquidCapsuleGauge(double percentage, QList<QColor> gradientColors, double width, double height,
+LiquidCapsuleGauge::LiquidCapsuleGauge(const Appearance& appearance, double percentage,
+                                       QList<QColor> gradientColors, double width, double height,
                                        bool showsGlow, QWidget* parent)
-    : QWidget(parent), target_(clampPercentage(percentage)), colors_(std::move(gradientColors)),
-      width_(std::max(0.0, width)), height_(std::max(0.0, height)), showsGlow_(showsGlow),
-      shown_(JellySprings::gauge, target_) {
+    : QWidget(parent), appearance_(appearance), target_(clampPercentage(percentage)),
+      colors_(std::move(gradientColors)), width_(std::max(0.0, width)), height_(std::max(0.0, height)),
+      showsGlow_(showsGlow), shown_(JellySprings::gauge, target_) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     connect(&shown_, &SpringAnimator::valueChanged, this, [this] { update(); });
@@ -48,8 +49,8 @@ void LiquidCapsuleGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF gauge((width() - width_) / 2.0, (height() - height_) / 2.0, width_, height_);
-    p.fillPath(roundedRectPath(gauge, height_ / 2), Surface::track());
-    strokeInside(p, gauge, height_ / 2, 0.5, withOpacity(Surface::shellRim(), 0.3));
+    p.fillPath(roundedRectPath(gauge, height_ / 2), Surface::track(appearance_.scheme()));
+    strokeInside(p, gauge, height_ / 2, 0.5, withOpacity(Surface::shellRim(appearance_.scheme()), 0.3));
 
     const QRectF fill(gauge.left(), gauge.top(), fillWidth(shown_.value(), width_, height_), height_);
     if (showsGlow_ && !colors_.isEmpty()) {

@@ -8,14 +8,16 @@
 
 namespace meterix {
 
+class Appearance;
+
 // A horizontal capsule that fills from the leading end with a percentage. The
 // fill is never narrower than the gauge is high, so 0 % still shows a circle.
 class LiquidCapsuleGauge : public QWidget {
     Q_OBJECT
 
 public:
-    LiquidCapsuleGauge(double percentage, QList<QColor> gradientColors, double width, double height, bool showsGlow,
-                       QWidget* parent = nullptr);
+    LiquidCapsuleGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors,
+                       double width, double height, bool showsGlow, QWidget* parent = nullptr);
 
     // The fill's width for a percentage (clamped like a ring gauge's).
     static double fillWidth(double percentage, double width, double height);
@@ -29,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const Appearance& appearance_;
     double target_;
     QList<QColor> colors_;
     double width_;

@@ -29,15 +29,11 @@ QColor LiquidGlassStyle::backdrop(Appearance::Scheme scheme) {
                                               : QColor::fromRgbF(0.965f, 0.968f, 0.975f, 0.6f);
 }
 
-void LiquidGlassStyle::paint(QPainter& painter, const QRectF& shape) const {
-    paint(painter, shape, Appearance::shared().scheme());
-}
-
 void LiquidGlassStyle::paint(QPainter& p, const QRectF& shape, Appearance::Scheme scheme) const {
     if (shape.isEmpty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    AmbientElevation(elevation).paint(p, shape, cornerRadius);
+    AmbientElevation(elevation).paint(p, shape, cornerRadius, scheme);
 
     const QPainterPath body = roundedRectPath(shape, cornerRadius);
     p.save();

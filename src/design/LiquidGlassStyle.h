@@ -29,7 +29,6 @@ struct LiquidGlassStyle {
     QMarginsF shadowMargins() const;
 
     // Draws the glass filling shape (shadows fall outside it).
-    void paint(QPainter& painter, const QRectF& shape) const;
     void paint(QPainter& painter, const QRectF& shape, Appearance::Scheme scheme) const;
 
     // The frosted base under the shell fill, standing in for the backdrop blur.

@@ -4,8 +4,9 @@
 
 namespace meterix {
 
-LiquidGlassView::LiquidGlassView(LiquidGlassStyle style, double bleed, QWidget* parent)
-    : QWidget(parent), style_(style), bleed_(bleed > 0 ? bleed : 0) {
+LiquidGlassView::LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed,
+                                 QWidget* parent)
+    : QWidget(parent), appearance_(appearance), style_(style), bleed_(bleed > 0 ? bleed : 0) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setContentsMargins(int(bleed_), int(bleed_), int(bleed_), int(bleed_));
@@ -31,7 +32,7 @@ QRectF LiquidGlassView::glassRect() const {
 
 void LiquidGlassView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    style_.paint(p, glassRect());
+    style_.paint(p, glassRect(), appearance_.scheme());
 }
 
 void LiquidGlassView::enterEvent(QEnterEvent* event) {

@@ -6,6 +6,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // A widget that wears the glass look: the glass fills the widget less a
 // transparent bleed on every side (where its shadow falls), and it follows the
 // pointer's hover. Content goes in child widgets or a subclass's paintEvent.
@@ -13,7 +15,8 @@ class LiquidGlassView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LiquidGlassView(LiquidGlassStyle style, double bleed, QWidget* parent = nullptr);
+    LiquidGlassView(const Appearance& appearance, LiquidGlassStyle style, double bleed,
+                    QWidget* parent = nullptr);
 
     void setStyle(const LiquidGlassStyle& style);
     void setHovered(bool hovered);
@@ -29,6 +32,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    const Appearance& appearance_;
     LiquidGlassStyle style_;
     double bleed_;
 };

@@ -5,6 +5,7 @@
 
 namespace meterix {
 
+class Appearance;
 class EndlessPulse;
 class Localization;
 
@@ -15,7 +16,8 @@ class LiveActivityDot : public QWidget {
     Q_OBJECT
 
 public:
-    LiveActivityDot(Localization& localization, QColor color, QWidget* parent = nullptr);
+    LiveActivityDot(const Appearance& appearance, Localization& localization, QColor color,
+                    QWidget* parent = nullptr);
 
     // The halo's scale and opacity at a pulse value (0 resting, 1 fully out).
     static double haloScale(double pulse) { return 0.45 + (1.0 - 0.45) * pulse; }

@@ -11,8 +11,9 @@
 
 namespace meterix {
 
-LiveStreamBadge::LiveStreamBadge(Localization& localization, QWidget* parent)
-    : CapsuleBadge(localization, parent), pulse_(new EndlessPulse(this, 0.85, EasedSpec::easeInOut(), true)) {
+LiveStreamBadge::LiveStreamBadge(const Appearance& appearance, Localization& localization, QWidget* parent)
+    : CapsuleBadge(appearance, localization, parent),
+      pulse_(new EndlessPulse(appearance, this, 0.85, EasedSpec::easeInOut(), true)) {
     textChanged();
 }
 

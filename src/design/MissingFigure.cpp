@@ -39,12 +39,12 @@ std::optional<UsageTier> ambientTier(const QList<AIProviderType>& activeProvider
     return usageTierFrom(*lowest);
 }
 
-QColor ambientTint(const std::optional<UsageTier>& tier) {
-    return tier ? toQColor(gradient(*tier).first()) : withOpacity(LabelColor::secondary(), 0.15);
+QColor ambientTint(const std::optional<UsageTier>& tier, Appearance::Scheme scheme) {
+    return tier ? toQColor(gradient(*tier).first()) : withOpacity(LabelColor::secondary(scheme), 0.15);
 }
 
-QList<QColor> missingFigureTileColors() {
-    return {withOpacity(LabelColor::secondary(), 0.4), withOpacity(LabelColor::secondary(), 0.2)};
+QList<QColor> missingFigureTileColors(Appearance::Scheme scheme) {
+    return {withOpacity(LabelColor::secondary(scheme), 0.4), withOpacity(LabelColor::secondary(scheme), 0.2)};
 }
 
 } // namespace meterix

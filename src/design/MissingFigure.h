@@ -3,6 +3,7 @@
 #include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"
 #include "core/UsageUnavailableReason.h"
+#include "platform/ui/Appearance.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,8 +32,8 @@ bool countsAsConnected(const UsageSnapshot& reading);
 UsageUnavailableNotice missingFigureNotice(const UsageSnapshot& reading, const QDateTime& now);
 
 // The provider's tile beside a reading without a figure: grey, for it has no
-// tier. Resolved against the current appearance.
-QList<QColor> missingFigureTileColors();
+// tier.
+QList<QColor> missingFigureTileColors(Appearance::Scheme scheme);
 
 // The tier the bar's and the panel's glass take: that of the lowest figure the
 // active providers show at `now` (a short window that has reset since shows
@@ -41,6 +42,6 @@ QList<QColor> missingFigureTileColors();
 std::optional<UsageTier> ambientTier(const QList<AIProviderType>& activeProviders,
                                      const QHash<AIProviderType, UsageSnapshot>& readings, const QDateTime& now);
 // The glass's tint for an ambient tier: neutral without one.
-QColor ambientTint(const std::optional<UsageTier>& tier);
+QColor ambientTint(const std::optional<UsageTier>& tier, Appearance::Scheme scheme);
 
 } // namespace meterix

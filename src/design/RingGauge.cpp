@@ -18,11 +18,11 @@ constexpr double kGlowOpacity = 0.35;
 constexpr double kGlowBlurFactor = 0.35; // of the line width
 } // namespace
 
-RingGauge::RingGauge(double percentage, QList<QColor> gradientColors, double size, double lineWidth, bool showsGlow,
-                     QWidget* center, QWidget* parent)
-    : QWidget(parent), target_(clamped(percentage)), colors_(std::move(gradientColors)),
-      size_(std::max(0.0, size)), lineWidth_(std::max(0.0, lineWidth)), showsGlow_(showsGlow), center_(center),
-      shown_(JellySprings::gauge, target_) {
+RingGauge::RingGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors,
+                     double size, double lineWidth, bool showsGlow, QWidget* center, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), target_(clamped(percentage)),
+      colors_(std::move(gradientColors)), size_(std::max(0.0, size)), lineWidth_(std::max(0.0, lineWidth)),
+      showsGlow_(showsGlow), center_(center), shown_(JellySprings::gauge, target_) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -56,13 +56,14 @@ double RingGauge::overhang(double lineWidth, bool showsGlow) {
 }
 
 void RingGauge::paintRing(QPainter& p, const QPointF& centre, double size, double percentage,
-                          const QList<QColor>& colors, double lineWidth, bool showsGlow) {
+                          const QList<QColor>& colors, double lineWidth, bool showsGlow,
+                          Appearance::Scheme scheme) {
     if (!(size > 0) || !(lineWidth > 0)) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF circle(centre.x() - size / 2, centre.y() - size / 2, size, size);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Surface::track(), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(Surface::track(scheme), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.drawEllipse(circle);
 
     if (!colors.isEmpty()) {
@@ -107,7 +108,8 @@ QSize RingGauge::sizeHint() const {
 
 void RingGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintRing(p, QRectF(rect()).center(), size_, shown_.value(), colors_, lineWidth_, showsGlow_);
+    paintRing(p, QRectF(rect()).center(), size_, shown_.value(), colors_, lineWidth_, showsGlow_,
+              appearance_.scheme());
 }
 
 void RingGauge::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/SpringAnimator.h"
+#include "platform/ui/Appearance.h"
 
 #include <QColor>
 #include <QGradientStops>
@@ -18,8 +19,8 @@ class RingGauge : public QWidget {
     Q_OBJECT
 
 public:
-    RingGauge(double percentage, QList<QColor> gradientColors, double size, double lineWidth, bool showsGlow,
-              QWidget* center = nullptr, QWidget* parent = nullptr);
+    RingGauge(const Appearance& appearance, double percentage, QList<QColor> gradientColors, double size,
+              double lineWidth, bool showsGlow, QWidget* center = nullptr, QWidget* parent = nullptr);
 
     // Above 100 is 100, below 0 is 0, not a number is 100.
     static double clamped(double percentage);
@@ -39,7 +40,8 @@ public:
 
     // Draws a ring whose circle has diameter size around centre.
     static void paintRing(QPainter& painter, const QPointF& centre, double size, double percentage,
-                          const QList<QColor>& colors, double lineWidth, bool showsGlow);
+                          const QList<QColor>& colors, double lineWidth, bool showsGlow,
+                          Appearance::Scheme scheme);
 
     double percentage() const { return target_; }
     // Glides to the new value on the gauge spring while visible.
@@ -55,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const Appearance& appearance_;
     void placeCenter();
 
     double target_;

@@ -32,8 +32,6 @@ const AdaptiveColor kPrimaryLabel{rgba(0, 0, 0, 0.85), rgba(1, 1, 1, 0.85)};
 const AdaptiveColor kSecondaryLabel{rgba(0, 0, 0, 0.50), rgba(1, 1, 1, 0.55)};
 const AdaptiveColor kTertiaryLabel{rgba(0, 0, 0, 0.26), rgba(1, 1, 1, 0.25)};
 
-Appearance::Scheme currentScheme() { return Appearance::shared().scheme(); }
-
 } // namespace
 
 QColor toQColor(const Rgb& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.opacity)); }
@@ -53,11 +51,6 @@ const AdaptiveColor& Surface::adaptive(Token token) { return kSurfaces[static_ca
 
 QColor Surface::color(Token token, Appearance::Scheme scheme) { return adaptive(token).resolve(scheme); }
 
-QColor Surface::color(Token token) { return color(token, currentScheme()); }
-
-QColor LabelColor::primary() { return primary(currentScheme()); }
-QColor LabelColor::secondary() { return secondary(currentScheme()); }
-QColor LabelColor::tertiary() { return tertiary(currentScheme()); }
 QColor LabelColor::primary(Appearance::Scheme scheme) { return kPrimaryLabel.resolve(scheme); }
 QColor LabelColor::secondary(Appearance::Scheme scheme) { return kSecondaryLabel.resolve(scheme); }
 QColor LabelColor::tertiary(Appearance::Scheme scheme) { return kTertiaryLabel.resolve(scheme); }
@@ -75,12 +68,13 @@ QColor mixColors(const QColor& a, const QColor& b, double t) {
                             mix(a.alphaF(), b.alphaF()));
 }
 
-QList<QColor> withheldGaugeColors() {
-    return {withOpacity(LabelColor::secondary(), 0.28), withOpacity(LabelColor::secondary(), 0.16)};
+QList<QColor> withheldGaugeColors(Appearance::Scheme scheme) {
+    return {withOpacity(LabelColor::secondary(scheme), 0.28),
+            withOpacity(LabelColor::secondary(scheme), 0.16)};
 }
 
-void paintHairlineRule(QPainter& painter, const QRectF& rect) {
-    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 0.5), Surface::hairline());
+void paintHairlineRule(QPainter& painter, const QRectF& rect, Appearance::Scheme scheme) {
+    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 0.5), Surface::hairline(scheme));
 }
 
 } // namespace meterix

@@ -21,8 +21,8 @@ struct AdaptiveColor {
 QColor toQColor(const Rgb& rgb);
 QList<QColor> toQColors(const QList<Rgb>& colors);
 
-// The shared surface colours. Each call resolves against the current appearance
-// (or the one given), so a light/dark switch needs nothing but a repaint.
+// The shared surface colours. Each call resolves against the scheme its caller
+// draws in, so a light/dark switch needs nothing but a repaint.
 class Surface {
 public:
     enum class Token {
@@ -43,23 +43,19 @@ public:
 
     static const AdaptiveColor& adaptive(Token token);
     static QColor color(Token token, Appearance::Scheme scheme);
-    static QColor color(Token token);
 
-    static QColor shellRim() { return color(Token::shellRim); }
-    static QColor plateFill() { return color(Token::plateFill); }
-    static QColor plateRim() { return color(Token::plateRim); }
-    static QColor hairline() { return color(Token::hairline); }
-    static QColor track() { return color(Token::track); }
-    static QColor hoverWash() { return color(Token::hoverWash); }
-    static QColor pressWash() { return color(Token::pressWash); }
+    static QColor shellRim(Appearance::Scheme scheme) { return color(Token::shellRim, scheme); }
+    static QColor plateFill(Appearance::Scheme scheme) { return color(Token::plateFill, scheme); }
+    static QColor plateRim(Appearance::Scheme scheme) { return color(Token::plateRim, scheme); }
+    static QColor hairline(Appearance::Scheme scheme) { return color(Token::hairline, scheme); }
+    static QColor track(Appearance::Scheme scheme) { return color(Token::track, scheme); }
+    static QColor hoverWash(Appearance::Scheme scheme) { return color(Token::hoverWash, scheme); }
+    static QColor pressWash(Appearance::Scheme scheme) { return color(Token::pressWash, scheme); }
 };
 
 // The text colours of the system's hierarchical styles, by appearance.
 class LabelColor {
 public:
-    static QColor primary();
-    static QColor secondary();
-    static QColor tertiary();
     static QColor primary(Appearance::Scheme scheme);
     static QColor secondary(Appearance::Scheme scheme);
     static QColor tertiary(Appearance::Scheme scheme);
@@ -73,9 +69,9 @@ QColor mixColors(const QColor& a, const QColor& b, double t);
 
 // The greys of a gauge or bar whose figure is withheld: the secondary label
 // colour at 28 % and 16 %.
-QList<QColor> withheldGaugeColors();
+QList<QColor> withheldGaugeColors(Appearance::Scheme scheme);
 
 // A 0.5-pt rule in the hairline colour along the top edge of rect.
-void paintHairlineRule(QPainter& painter, const QRectF& rect);
+void paintHairlineRule(QPainter& painter, const QRectF& rect, Appearance::Scheme scheme);
 
 } // namespace meterix

@@ -5,8 +5,9 @@
 
 namespace meterix {
 
-TierBadge::TierBadge(Localization& localization, UsageTier tier, bool compact, QWidget* parent)
-    : CapsuleBadge(localization, parent), tier_(tier), compact_(compact) {
+TierBadge::TierBadge(const Appearance& appearance, Localization& localization, UsageTier tier, bool compact,
+                     QWidget* parent)
+    : CapsuleBadge(appearance, localization, parent), tier_(tier), compact_(compact) {
     textChanged();
 }
 

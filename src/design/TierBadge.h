@@ -11,7 +11,8 @@ class TierBadge : public CapsuleBadge {
     Q_OBJECT
 
 public:
-    TierBadge(Localization& localization, UsageTier tier, bool compact, QWidget* parent = nullptr);
+    TierBadge(const Appearance& appearance, Localization& localization, UsageTier tier, bool compact,
+              QWidget* parent = nullptr);
 
     UsageTier tier() const { return tier_; }
     static BadgeLook lookFor(UsageTier tier, bool compact);

@@ -69,8 +69,9 @@ void paintCapsule(QPainter& p, const QRectF& r, const QColor& fill) {
 
 } // namespace
 
-AccountRow::AccountRow(AccountRowModel model, const Clock& clock, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), clock_(clock) {
+AccountRow::AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock,
+                       QWidget* parent)
+    : QWidget(parent), appearance_(appearance), model_(std::move(model)), clock_(clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     applyAccessibility();
@@ -153,7 +154,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     if (percent) {
         const auto accent = model_.percentageAccent();
         p.setFont(percentFont());
-        p.setPen(accent ? toQColor(*accent) : LabelColor::secondary());
+        p.setPen(accent ? toQColor(*accent) : LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, QRectF(r.right() - rightW, y, rightW, pfm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    *percent);
         y += pfm.height() + kLineSpacing;
@@ -161,7 +162,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     if (second && besideSubtitle) y = besideLeftLine(r, 1, sfm);
     if (second) {
         p.setFont(secondLineFont());
-        p.setPen(LabelColor::tertiary());
+        p.setPen(LabelColor::tertiary(appearance_.scheme()));
         drawTextLine(p, QRectF(r.right() - rightW, y, rightW, sfm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    *second);
     }
@@ -179,16 +180,16 @@ void AccountRow::paintEvent(QPaintEvent*) {
     const QString label = shownLabel();
     const double labelW = lfm.horizontalAdvance(label);
     p.setFont(labelFont());
-    p.setPen(model_.labelIsPrimary() ? LabelColor::primary() : LabelColor::secondary());
+    p.setPen((model_.labelIsPrimary() ? LabelColor::primary : LabelColor::secondary)(appearance_.scheme()));
     const QRectF labelRect(left, y, labelW + 1, lfm.height());
     drawTextLine(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
 
     const QFontMetricsF cfm(chipFont());
     const double chipY = labelRect.center().y() - chipHeight() / 2;
     QRectF chip(labelRect.left() + labelW + 5, chipY, sourceW, chipHeight());
-    paintCapsule(p, chip, Surface::hoverWash());
+    paintCapsule(p, chip, Surface::hoverWash(appearance_.scheme()));
     p.setFont(chipFont());
-    p.setPen(LabelColor::secondary());
+    p.setPen(LabelColor::secondary(appearance_.scheme()));
     drawTextLine(p, chip, Qt::AlignCenter, model_.sourceBadge);
     if (model_.isRunning) {
         QRectF run(chip.right() + 5, chipY, runningW, chipHeight());
@@ -203,7 +204,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     }
     if (subtitle) {
         p.setFont(subtitleFont());
-        p.setPen(LabelColor::secondary());
+        p.setPen(LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, QRectF(left, y + lfm.height() + kLineSpacing, room.subtitle, stfm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, stfm.elidedText(*subtitle, Qt::ElideRight, room.subtitle));
     }

@@ -7,6 +7,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // One detected account of a provider: its icon tile, label with the source and
 // running chips, plan and organisation, and on the right its percentage and a
 // short second line. Painted in one piece; one accessible element.
@@ -14,7 +16,8 @@ class AccountRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit AccountRow(AccountRowModel model, const Clock& clock, QWidget* parent = nullptr);
+    explicit AccountRow(const Appearance& appearance, AccountRowModel model, const Clock& clock,
+                        QWidget* parent = nullptr);
 
     const AccountRowModel& model() const { return model_; }
     void setModel(AccountRowModel model);
@@ -34,6 +37,7 @@ class AccountRow : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     // The width the label (after its chips) and the subtitle may take.
     struct Rooms {
         double label;

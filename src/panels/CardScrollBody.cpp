@@ -20,7 +20,8 @@ void makeClear(QWidget* w) {
 
 } // namespace
 
-CardScrollBody::CardScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+CardScrollBody::CardScrollBody(const Appearance& appearance, QWidget* content, QWidget* parent)
+    : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     // The keys reach the controls inside, never the area itself.
     setFocusPolicy(Qt::NoFocus);
@@ -33,7 +34,7 @@ CardScrollBody::CardScrollBody(QWidget* content, QWidget* parent) : QScrollArea(
     makeClear(content);
     setWidget(content);
     content->installEventFilter(this);
-    thumb_ = new ScrollThumb(*this);
+    thumb_ = new ScrollThumb(appearance, *this);
 }
 
 int CardScrollBody::heightForWidth(int width) const {

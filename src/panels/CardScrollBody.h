@@ -4,6 +4,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class ScrollThumb;
 
 // The part of a card between its pinned header and its pinned buttons: as tall
@@ -15,7 +17,7 @@ class CardScrollBody : public QScrollArea {
     Q_OBJECT
 
   public:
-    explicit CardScrollBody(QWidget* content, QWidget* parent = nullptr);
+    CardScrollBody(const Appearance& appearance, QWidget* content, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

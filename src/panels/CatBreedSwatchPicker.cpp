@@ -22,8 +22,9 @@ constexpr double kBleed = 4;
 
 class CatSwatch final : public QAbstractButton {
   public:
-    CatSwatch(CatBreedSwatchPicker* picker, PixelCatBreed breed)
-        : QAbstractButton(picker), picker_(picker), breed_(breed), scale_(JellySprings::hover, 1.0) {
+    CatSwatch(const Appearance& appearance, CatBreedSwatchPicker* picker, PixelCatBreed breed)
+        : QAbstractButton(picker), appearance_(appearance), picker_(picker), breed_(breed),
+          scale_(JellySprings::hover, 1.0) {
         setAttribute(Qt::WA_Hover);
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
@@ -61,7 +62,7 @@ class CatSwatch final : public QAbstractButton {
         const double outer = CatBreedSwatchPicker::outerSize;
         const QRectF ring(c.x() - outer / 2, c.y() - outer / 2, outer, outer);
 
-        const QColor accent = accentColor();
+        const QColor accent = accentColor(appearance_.scheme());
         const QColor shadow = selected ? withOpacity(accent, 0.35) : QColor::fromRgbF(0, 0, 0, 0.18f);
         const double radius = selected ? 4 : 1.5;
         const ShadowCache::Shadow s =
@@ -86,7 +87,7 @@ class CatSwatch final : public QAbstractButton {
         p.drawEllipse(QPointF(disc.right() - 2.25 - 2.5, disc.top() + 2.25 + 3), 2.25, 2.25);
         p.restore();
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Surface::shellRim(), 0.5));
+        p.setPen(QPen(Surface::shellRim(appearance_.scheme()), 0.5));
         p.drawEllipse(disc.adjusted(0.25, 0.25, -0.25, -0.25));
         if (selected) {
             p.setPen(QPen(accent, 1.8));
@@ -101,21 +102,22 @@ class CatSwatch final : public QAbstractButton {
                    : 1.0;
     }
 
+    const Appearance& appearance_;
     CatBreedSwatchPicker* picker_;
     PixelCatBreed breed_;
     SpringAnimator scale_;
 };
 
-CatBreedSwatchPicker::CatBreedSwatchPicker(std::function<PixelCatBreed()> get,
+CatBreedSwatchPicker::CatBreedSwatchPicker(const Appearance& appearance, std::function<PixelCatBreed()> get,
                                            std::function<void(PixelCatBreed)> set, QWidget* parent)
-    : QWidget(parent), get_(std::move(get)), set_(std::move(set)) {
+    : QWidget(parent), appearance_(appearance), get_(std::move(get)), set_(std::move(set)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     // The swatches' bleeds overlap the gaps between them.
     row->setSpacing(int(spacing - 2 * kBleed));
     for (PixelCatBreed b : allPixelCatBreeds()) {
-        auto* s = new CatSwatch(this, b);
+        auto* s = new CatSwatch(appearance_, this, b);
         swatches_.append(s);
         row->addWidget(s);
     }

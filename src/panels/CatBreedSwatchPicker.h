@@ -11,6 +11,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class CatSwatch;
 
 // The cat's coats as a row of round swatches painted from each coat's palette,
@@ -20,7 +22,7 @@ class CatBreedSwatchPicker : public QWidget {
     Q_OBJECT
 
   public:
-    CatBreedSwatchPicker(std::function<PixelCatBreed()> get,
+    CatBreedSwatchPicker(const Appearance& appearance, std::function<PixelCatBreed()> get,
                          std::function<void(PixelCatBreed)> set, QWidget* parent = nullptr);
 
     PixelCatBreed selection() const { return get_(); }
@@ -36,6 +38,7 @@ class CatBreedSwatchPicker : public QWidget {
     QSize sizeHint() const override;
 
   private:
+    const Appearance& appearance_;
     friend class CatSwatch;
     void pick(PixelCatBreed breed);
     void setHovered(std::optional<PixelCatBreed> breed);

@@ -61,8 +61,8 @@ void clearLayout(QLayout* layout) {
 // The close button: an "xmark" on a small plate circle.
 class CardCloseButton final : public PressableButton {
   public:
-    explicit CardCloseButton(QWidget* parent)
-        : PressableButton(PressableStyle{0.88, 0.75}, parent), hover_(0.12) {
+    CardCloseButton(const Appearance& appearance, QWidget* parent)
+        : PressableButton(PressableStyle{0.88, 0.75}, parent), appearance_(appearance), hover_(0.12) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::NoFocus);
@@ -75,14 +75,15 @@ class CardCloseButton final : public PressableButton {
         const double hover = hover_.value();
         const QRectF circle = rect.adjusted(0.25, 0.25, -0.25, -0.25);
         p.setPen(Qt::NoPen);
-        p.setBrush(Surface::plateFill());
+        p.setBrush(Surface::plateFill(appearance_.scheme()));
         p.drawEllipse(circle);
         if (hover > 0) {
-            p.setBrush(withOpacity(Surface::pressWash(), hover));
+            p.setBrush(withOpacity(Surface::pressWash(appearance_.scheme()), hover));
             p.drawEllipse(circle);
         }
-        strokeInside(p, circle, circle.width() / 2, 0.5, Surface::plateRim());
-        const QColor mark = hover_.isHovered() ? LabelColor::primary() : LabelColor::secondary();
+        strokeInside(p, circle, circle.width() / 2, 0.5, Surface::plateRim(appearance_.scheme()));
+        const QColor mark = hover_.isHovered() ? LabelColor::primary(appearance_.scheme())
+                                               : LabelColor::secondary(appearance_.scheme());
         SymbolImage::paint(p, rect.center(), 9, QStringLiteral("xmark"), mark, SymbolWeight::bold);
     }
     bool hitButton(const QPoint& pos) const override {
@@ -99,6 +100,7 @@ class CardCloseButton final : public PressableButton {
     }
 
   private:
+    const Appearance& appearance_;
     HoverFade hover_;
 };
 
@@ -210,9 +212,10 @@ int DetailGlassCardView::shadowBleed() {
 DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& localization,
                                          const UsageSnapshot& snapshot, std::function<void()> onClose,
                                          const Clock& clock, QWidget* parent)
-    : LiquidGlassView(liquidGlass(Radius::card, Qt::transparent, false, kElevation, 0.5), shadowBleed(),
-                      parent),
-      appearance_(appearance), localization_(localization), clock_(clock), snapshot_(snapshot), onClose_(std::move(onClose)) {
+    : LiquidGlassView(appearance, liquidGlass(Radius::card, Qt::transparent, false, kElevation, 0.5),
+                      shadowBleed(), parent),
+      appearance_(appearance), localization_(localization), clock_(clock), snapshot_(snapshot),
+      onClose_(std::move(onClose)) {
     display_ = display(snapshot_, live_, clock_);
     // Inside the glass (the widget's contents margins hold the shadow's bleed).
     const int inner = int(padding);
@@ -228,10 +231,11 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(int(spacing));
-    errorLine_ = new SymbolLabel(SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5,
-                                                   SymbolWeight::regular, MeterixFont::caption(),
-                                                   [] { return LabelColor::secondary(); }, 4, true},
-                                 QString(), content);
+    errorLine_ = new SymbolLabel(
+        SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5, SymbolWeight::regular,
+                          MeterixFont::caption(),
+                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, true},
+        QString(), content);
     body->addWidget(errorLine_);
     hero_ = new QuotaHeroView(appearance_, localization_, display_.hero, content);
     auto* heroRow = new QHBoxLayout();
@@ -243,13 +247,13 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(int(spacing));
     body->addWidget(sections_);
-    body_ = new CardScrollBody(content, this);
+    body_ = new CardScrollBody(appearance_, content, this);
     column_->addWidget(body_, 1);
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(7);
     dashboardButton_ = new GlassActionButton(
-        L10n::dashboard().text(), QStringLiteral("chart.bar.doc.horizontal"), false,
+        appearance_, L10n::dashboard().text(), QStringLiteral("chart.bar.doc.horizontal"), false,
         [this] {
             if (!display_.dashboard || QDesktopServices::openUrl(*display_.dashboard)) return;
             // Said in place, for a while: nothing could open the page.
@@ -264,7 +268,7 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     connect(linkFailureShown_, &QTimer::timeout, this, [this] { applyActions(); });
     refreshFeedback_ = new RefreshFeedback(clock_, [this] { applyActions(); }, true, this);
     refreshButton_ = new GlassActionButton(
-        display_.refreshTitle, QStringLiteral("arrow.clockwise"), true,
+        appearance_, display_.refreshTitle, QStringLiteral("arrow.clockwise"), true,
         [this] { refreshFeedback_->press(managerAlive_ ? manager_ : nullptr, snapshot_.provider); }, this);
     refreshButton_->setObjectName(QStringLiteral("refresh"));
     actions->addWidget(dashboardButton_, 1);
@@ -272,7 +276,7 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
     column_->addLayout(actions);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    new KeyboardFocus(this); // Tab reaches the close, dashboard and refresh buttons
+    new KeyboardFocus(appearance_, this); // Tab reaches the close, dashboard and refresh buttons
     connect(&localization, &Localization::preferenceChanged, this, &DetailGlassCardView::rebuild);
     connect(&appearance_, &Appearance::changed, this, [this] { update(); });
     rebuild();
@@ -346,7 +350,9 @@ void DetailGlassCardView::buildHeader() {
     const UsageTier tier = display_.tier;
     auto* header = new CardHeader(
         sfSymbol(snapshot_.provider),
-        [hasFigure, tier] { return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(); },
+        [this, hasFigure, tier] {
+            return hasFigure ? toQColors(gradient(tier)) : missingFigureTileColors(appearance_.scheme());
+        },
         this);
     header->setObjectName(QStringLiteral("cardHeader"));
     auto* row = new QHBoxLayout(header);
@@ -362,15 +368,17 @@ void DetailGlassCardView::buildHeader() {
     titleRow->setSpacing(5);
     titleRow->addWidget(new TextView(
                             display_.title, MeterixFont::rounded(14.5, QFont::Bold),
-                            [] { return LabelColor::primary(); }, false, header),
+                            [this] { return LabelColor::primary(appearance_.scheme()); }, false, header),
                         0, Qt::AlignVCenter);
     if (display_.plan) {
         const QString plan = *display_.plan;
         titleRow->addWidget(new TextCapsuleBadge(
-                                localization_, [plan] {
-                                    return TextCapsuleBadge::plain(plan, MeterixFont::rounded(9, QFont::Bold),
-                                                                   LabelColor::secondary(),
-                                                                   Surface::hoverWash(), 5, 1.5);
+                                appearance_, localization_,
+                                [plan, this] {
+                                    return TextCapsuleBadge::plain(
+                                        plan, MeterixFont::rounded(9, QFont::Bold),
+                                        LabelColor::secondary(appearance_.scheme()),
+                                        Surface::hoverWash(appearance_.scheme()), 5, 1.5);
                                 },
                                 header),
                             0, Qt::AlignVCenter);
@@ -378,12 +386,12 @@ void DetailGlassCardView::buildHeader() {
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     auto* sourceLine = new TextView(display_.sourceLine, MeterixFont::rounded(9.5, QFont::Medium),
-                                    [] { return LabelColor::tertiary(); }, false, header);
+                                    [this] { return LabelColor::tertiary(appearance_.scheme()); }, false, header);
     sourceLine->setObjectName(QStringLiteral("sourceLine"));
     texts->addWidget(sourceLine);
     row->addLayout(texts, 1);
     row->addSpacing(4);
-    auto* close = new CardCloseButton(header);
+    auto* close = new CardCloseButton(appearance_, header);
     close->setObjectName(QStringLiteral("close"));
     close->setAccessibleName(L10n::close().text());
     connect(close, &QAbstractButton::clicked, this, [this] {
@@ -401,7 +409,7 @@ void DetailGlassCardView::buildSections() {
     clearLayout(layout);
     auto* column = static_cast<QVBoxLayout*>(layout);
 
-    if (display_.notice) column->addWidget(unavailableNoticeSection(*display_.notice));
+    if (display_.notice) column->addWidget(unavailableNoticeSection(appearance_, *display_.notice));
 
     if (display_.weekly) {
         const Weekly w = *display_.weekly;
@@ -414,7 +422,10 @@ void DetailGlassCardView::buildSections() {
         const bool greyed = !w.figure;
         top->addWidget(new TextView(
                            L10n::weeklyRemaining().text(), MeterixFont::rounded(11.5, QFont::DemiBold),
-                           [greyed] { return greyed ? LabelColor::secondary() : LabelColor::primary(); },
+                           [greyed, this] {
+                               return greyed ? LabelColor::secondary(appearance_.scheme())
+                                             : LabelColor::primary(appearance_.scheme());
+                           },
                            false, box),
                        0, Qt::AlignBottom);
         top->addStretch(1);
@@ -424,35 +435,40 @@ void DetailGlassCardView::buildSections() {
                 toQColor(gradient(w.tier).constFirst()), MeterixFont::rounded(9, QFont::Bold), box);
             top->addWidget(digits, 0, Qt::AlignBottom);
         } else {
-            top->addWidget(new TextView(
-                               noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
-                               [] { return withOpacity(LabelColor::secondary(), 0.65); }, false, box),
-                           0, Qt::AlignBottom);
+            top->addWidget(
+                new TextView(
+                    noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
+                    [this] { return withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65); }, false,
+                    box),
+                0, Qt::AlignBottom);
         }
         v->addLayout(top);
         const UsageTier tier = w.tier;
-        v->addWidget(new QuotaBar(appearance_, w.barPercentage,
-                                  greyed ? QuotaBar::Colors(withheldGaugeColors)
-                                         : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }),
-                                  6.5, std::nullopt, box));
+        v->addWidget(new QuotaBar(
+            appearance_, w.barPercentage,
+            greyed ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
+                   : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }),
+            6.5, std::nullopt, box));
         if (w.resetLine) {
-            v->addWidget(
-                new SymbolLabel(SymbolLabel::Look{QStringLiteral("arrow.clockwise"), 8.5, SymbolWeight::bold,
-                                                  MeterixFont::rounded(9.5, QFont::DemiBold),
-                                                  [] { return LabelColor::tertiary(); }, 4, false},
-                                *w.resetLine, box));
+            v->addWidget(new SymbolLabel(
+                SymbolLabel::Look{QStringLiteral("arrow.clockwise"), 8.5, SymbolWeight::bold,
+                                  MeterixFont::rounded(9.5, QFont::DemiBold),
+                                  [this] { return LabelColor::tertiary(appearance_.scheme()); }, 4, false},
+                *w.resetLine, box));
         }
         box->setAccessibleName(w.accessibilityLabel);
-        column->addWidget(new InsetSection(L10n::weeklyQuota().text(), std::nullopt, false, {box}));
+        column->addWidget(
+            new InsetSection(appearance_, L10n::weeklyQuota().text(), std::nullopt, false, {box}));
     }
 
     if (!display_.models.isEmpty()) {
         QList<QWidget*> rows;
         for (qsizetype i = 0; i < display_.models.size(); ++i) {
-            if (i > 0) rows << new RowSeparator(22);
-            rows << new ModelQuotaCompactRow(display_.models[i]);
+            if (i > 0) rows << new RowSeparator(appearance_, 22);
+            rows << new ModelQuotaCompactRow(appearance_, display_.models[i]);
         }
-        column->addWidget(new InsetSection(L10n::remainingByModel().text(), std::nullopt, true, rows));
+        column->addWidget(
+            new InsetSection(appearance_, L10n::remainingByModel().text(), std::nullopt, true, rows));
     }
     sections_->setVisible(column->count() > 0);
 }
@@ -466,7 +482,7 @@ void DetailGlassCardView::applyActions() {
 
 void DetailGlassCardView::applyGlass() {
     const QColor tint = display_.hasFigure ? toQColor(gradient(display_.tier).constFirst())
-                                           : withOpacity(LabelColor::secondary(), 0.15);
+                                           : withOpacity(LabelColor::secondary(appearance_.scheme()), 0.15);
     setStyle(liquidGlass(Radius::card, tint, false, kElevation, display_.tintStrength));
 }
 

@@ -25,9 +25,9 @@ QFont titleFont() {
 
 } // namespace
 
-GlassActionButton::GlassActionButton(QString title, QString symbol, bool isProminent,
-                                     std::function<void()> action, QWidget* parent)
-    : PressableButton(PressableStyle{0.97, 0.85}, parent), title_(std::move(title)),
+GlassActionButton::GlassActionButton(const Appearance& appearance, QString title, QString symbol,
+                                     bool isProminent, std::function<void()> action, QWidget* parent)
+    : PressableButton(PressableStyle{0.97, 0.85}, parent), appearance_(appearance), title_(std::move(title)),
       symbol_(std::move(symbol)), prominent_(isProminent), action_(std::move(action)), hover_(0.13) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -40,8 +40,9 @@ GlassActionButton::GlassActionButton(QString title, QString symbol, bool isPromi
     });
 }
 
-GlassActionButton::Look GlassActionButton::lookFor(bool isProminent, double hover) {
-    const QColor accent = accentColor();
+GlassActionButton::Look GlassActionButton::lookFor(bool isProminent, double hover,
+                                                   Appearance::Scheme scheme) {
+    const QColor accent = accentColor(scheme);
     Look l;
     if (isProminent) {
         l.foreground = Qt::white;
@@ -50,10 +51,10 @@ GlassActionButton::Look GlassActionButton::lookFor(bool isProminent, double hove
         l.hoverWash = Qt::transparent;
         l.rim = QColor::fromRgbF(1, 1, 1, 0.25f);
     } else {
-        l.foreground = mixColors(LabelColor::primary(), accent, hover);
-        l.fillTop = l.fillBottom = Surface::plateFill();
-        l.hoverWash = withOpacity(Surface::hoverWash(), std::clamp(hover, 0.0, 1.0));
-        l.rim = Surface::plateRim();
+        l.foreground = mixColors(LabelColor::primary(scheme), accent, hover);
+        l.fillTop = l.fillBottom = Surface::plateFill(scheme);
+        l.hoverWash = withOpacity(Surface::hoverWash(scheme), std::clamp(hover, 0.0, 1.0));
+        l.rim = Surface::plateRim(scheme);
     }
     return l;
 }
@@ -93,7 +94,7 @@ void GlassActionButton::leaveEvent(QEvent* event) {
 
 void GlassActionButton::paintContent(QPainter& p, const QRectF& rect) {
     if (!isEnabled()) p.setOpacity(p.opacity() * disabledOpacity);
-    const Look l = lookFor(prominent_, isEnabled() ? hover_.value() : 0.0);
+    const Look l = lookFor(prominent_, isEnabled() ? hover_.value() : 0.0, appearance_.scheme());
     const QRectF plate = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = roundedRectPath(plate, cornerRadius);
     QLinearGradient fill(plate.topLeft(), plate.bottomLeft());

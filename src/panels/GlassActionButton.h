@@ -2,6 +2,7 @@
 
 #include "design/PressableButton.h"
 #include "panels/HoverFade.h"
+#include "platform/ui/Appearance.h"
 
 #include <functional>
 
@@ -13,8 +14,8 @@ class GlassActionButton : public PressableButton {
     Q_OBJECT
 
   public:
-    GlassActionButton(QString title, QString symbol, bool isProminent, std::function<void()> action,
-                      QWidget* parent = nullptr);
+    GlassActionButton(const Appearance& appearance, QString title, QString symbol, bool isProminent,
+                      std::function<void()> action, QWidget* parent = nullptr);
 
     static constexpr double marginH = 10;
     static constexpr double marginV = 6;
@@ -31,7 +32,7 @@ class GlassActionButton : public PressableButton {
         QColor hoverWash; // transparent unless hovered and plain
         QColor rim;
     };
-    static Look lookFor(bool isProminent, double hover);
+    static Look lookFor(bool isProminent, double hover, Appearance::Scheme scheme);
 
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
@@ -47,6 +48,7 @@ class GlassActionButton : public PressableButton {
     void leaveEvent(QEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     QString title_;
     QString symbol_;
     bool prominent_;

@@ -34,8 +34,8 @@ bool insideAnotherButton(const QWidget* w, const QWidget* root) {
 
 } // namespace
 
-KeyboardFocus::KeyboardFocus(QWidget* root, std::function<QWidget*()> scope)
-    : QObject(root), root_(root), scope_(std::move(scope)) {
+KeyboardFocus::KeyboardFocus(const Appearance& appearance, QWidget* root, std::function<QWidget*()> scope)
+    : QObject(root), appearance_(appearance), root_(root), scope_(std::move(scope)) {
     // Only the root's window and the control with focus are watched: the
     // application's other events (a cat's repaints) never pass through here.
     root->installEventFilter(this);
@@ -195,7 +195,7 @@ void KeyboardFocus::paintRing(QWidget* control) {
     const QRectF r = ringRect(control);
     const QVariant asked = control->property(radiusProperty);
     const double radius = asked.isValid() ? asked.toDouble() : std::min(8.0, r.height() / 2);
-    p.setPen(QPen(accentColor(), ringWidth));
+    p.setPen(QPen(accentColor(appearance_.scheme()), ringWidth));
     p.setBrush(Qt::NoBrush);
     p.drawPath(roundedRectPath(r, std::min(radius, r.height() / 2)));
 }

@@ -9,6 +9,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // The panel used by keyboard alone. Within a root widget the keys reach every
 // button that is shown and enabled and is not part of another (a row's own
 // views are the row's), in the order they are seen: top to bottom, then left to
@@ -27,7 +29,7 @@ class KeyboardFocus : public QObject {
   public:
     // Follows the keys sent to root's window from now on; they move through
     // the controls of scope's widget (root itself unless given).
-    explicit KeyboardFocus(QWidget* root, std::function<QWidget*()> scope = {});
+    explicit KeyboardFocus(const Appearance& appearance, QWidget* root, std::function<QWidget*()> scope = {});
     ~KeyboardFocus() override;
 
     static constexpr double ringWidth = 2;
@@ -60,6 +62,7 @@ class KeyboardFocus : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     bool handleKey(QKeyEvent* key);
     void paintRing(QWidget* control);
     void followFocus(QWidget* old, QWidget* now);

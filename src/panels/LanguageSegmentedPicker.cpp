@@ -27,8 +27,9 @@ QFont segmentFont(bool selected, double scale = 1.0) {
 // One language's segment: a pressable label that fills its share of the row.
 class LanguageSegment final : public PressableButton {
   public:
-    LanguageSegment(LanguageSegmentedPicker* picker, AppLanguage language)
-        : PressableButton(PressableStyle{0.97, 0.75}, picker), picker_(picker), language_(language) {
+    LanguageSegment(const Appearance& appearance, LanguageSegmentedPicker* picker, AppLanguage language)
+        : PressableButton(PressableStyle{0.97, 0.75}, picker), appearance_(appearance), picker_(picker),
+          language_(language) {
         setObjectName(rawValue(language));
         setAttribute(Qt::WA_Hover);
         setCheckable(true);
@@ -53,10 +54,10 @@ class LanguageSegment final : public PressableButton {
         const bool selected = isChecked();
         const QPainterPath plate = roundedRectPath(rect, kSegmentRadius);
         if (selected) {
-            p.fillPath(plate, Surface::plateFill());
-            strokeInside(p, rect, kSegmentRadius, 0.5, QBrush(Surface::shellRim()));
+            p.fillPath(plate, Surface::plateFill(appearance_.scheme()));
+            strokeInside(p, rect, kSegmentRadius, 0.5, QBrush(Surface::shellRim(appearance_.scheme())));
         } else if (picker_->hovered() == language_) {
-            p.fillPath(plate, Surface::hoverWash());
+            p.fillPath(plate, Surface::hoverWash(appearance_.scheme()));
         }
         // Shrinks to fit, down to 80 %, then truncates.
         const QString text = displayName(language_);
@@ -67,23 +68,26 @@ class LanguageSegment final : public PressableButton {
             scale = std::max(kMinimumScale, scale - 0.02);
         const QFont font = segmentFont(selected, scale);
         p.setFont(font);
-        p.setPen(selected ? LabelColor::primary() : LabelColor::secondary());
+        p.setPen(selected ? LabelColor::primary(appearance_.scheme())
+                          : LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, rect, Qt::AlignCenter | Qt::TextSingleLine,
                    QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
     }
 
   private:
+    const Appearance& appearance_;
     LanguageSegmentedPicker* picker_;
     AppLanguage language_;
 };
 
-LanguageSegmentedPicker::LanguageSegmentedPicker(std::function<AppLanguage()> get,
+LanguageSegmentedPicker::LanguageSegmentedPicker(const Appearance& appearance,
+                                                 std::function<AppLanguage()> get,
                                                  std::function<void(AppLanguage)> set, QWidget* parent)
-    : QWidget(parent), get_(std::move(get)), set_(std::move(set)) {
+    : QWidget(parent), appearance_(appearance), get_(std::move(get)), set_(std::move(set)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (AppLanguage l : allAppLanguages())
-        segments_.append(new LanguageSegment(this, l));
+        segments_.append(new LanguageSegment(appearance_, this, l));
     refresh();
 }
 
@@ -136,7 +140,7 @@ void LanguageSegmentedPicker::layoutSegments() {
 void LanguageSegmentedPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedRectPath(QRectF(rect()), kTrackRadius), Surface::hoverWash());
+    p.fillPath(roundedRectPath(QRectF(rect()), kTrackRadius), Surface::hoverWash(appearance_.scheme()));
 }
 
 } // namespace meterix

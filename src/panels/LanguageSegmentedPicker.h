@@ -10,6 +10,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class PressableButton;
 
 // The display language as three equal segments (follow the system, Korean,
@@ -19,7 +21,7 @@ class LanguageSegmentedPicker : public QWidget {
     Q_OBJECT
 
   public:
-    LanguageSegmentedPicker(std::function<AppLanguage()> get,
+    LanguageSegmentedPicker(const Appearance& appearance, std::function<AppLanguage()> get,
                             std::function<void(AppLanguage)> set, QWidget* parent = nullptr);
 
     AppLanguage selection() const { return get_(); }
@@ -38,6 +40,7 @@ class LanguageSegmentedPicker : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     friend class LanguageSegment;
     void pick(AppLanguage language);
     void setHovered(std::optional<AppLanguage> language);

@@ -43,7 +43,7 @@ void MenuActivitySpinner::paintEvent(QPaintEvent*) {
     const QPointF c = QRectF(rect()).center();
     const double outer = side_ / 2, inner = side_ / 4;
     const int lead = isTurning() ? turn_.currentValue().toInt() % kSpokes : 0;
-    const QColor tone = LabelColor::secondary();
+    const QColor tone = LabelColor::secondary(appearance_.scheme());
     for (int i = 0; i < kSpokes; ++i) {
         const int age = (lead - i + kSpokes) % kSpokes;
         const double angle = 2 * M_PI * i / kSpokes - M_PI / 2;

@@ -63,8 +63,8 @@ class LabMark final : public QWidget {
 // A small figure with its label (or a label alone) on a washed plate.
 class StatChip final : public QWidget {
   public:
-    StatChip(std::optional<QString> value, QString label, QWidget* parent)
-        : QWidget(parent), value_(std::move(value)), label_(std::move(label)) {
+    StatChip(const Appearance& appearance, std::optional<QString> value, QString label, QWidget* parent)
+        : QWidget(parent), appearance_(appearance), value_(std::move(value)), label_(std::move(label)) {
         setAccessibleName(value_ ? *value_ + QLatin1Char(' ') + label_ : label_);
         setFixedSize(sizeHint());
     }
@@ -81,23 +81,24 @@ class StatChip final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedRectPath(QRectF(rect()), 6), Surface::hoverWash());
+        p.fillPath(roundedRectPath(QRectF(rect()), 6), Surface::hoverWash(appearance_.scheme()));
         const QFontMetricsF vfm(valueFont()), lfm(labelFont());
         // Both on one baseline.
         const double baseline = height() / 2.0 + std::max(vfm.ascent(), lfm.ascent()) / 2 - 1;
         double x = 7;
         if (value_) {
             p.setFont(valueFont());
-            p.setPen(LabelColor::primary());
+            p.setPen(LabelColor::primary(appearance_.scheme()));
             p.drawText(QPointF(x, baseline), *value_);
             x += vfm.horizontalAdvance(*value_) + 4;
         }
         p.setFont(labelFont());
-        p.setPen(LabelColor::secondary());
+        p.setPen(LabelColor::secondary(appearance_.scheme()));
         p.drawText(QPointF(x, baseline), label_);
     }
 
   private:
+    const Appearance& appearance_;
     static QFont valueFont() { return MeterixFont::rounded(11, QFont::Bold); }
     static QFont labelFont() { return MeterixFont::rounded(9.5, QFont::Medium); }
     std::optional<QString> value_;
@@ -147,19 +148,19 @@ QWidget* MenuBarAboutScreen::identityBlock() {
     name->setSpacing(6);
     name->addStretch(1);
     name->addWidget(text(
-                        QStringLiteral("Meterix"), MeterixFont::title(), [] { return LabelColor::primary(); },
-                        false, box),
+                        QStringLiteral("Meterix"), MeterixFont::title(),
+                        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, box),
                     0, Qt::AlignBaseline);
     name->addWidget(text(
                         MeterixBuild::version(), MeterixFont::caption(),
-                        [] { return LabelColor::secondary(); }, false, box),
+                        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, box),
                     0, Qt::AlignBottom);
     name->addStretch(1);
     column->addLayout(name);
     // Its colour is looked up when drawn, so it follows a change of look.
     TextView* tagline = text(
         L10n::meterixTagline().text(), MeterixFont::rounded(11, QFont::Medium),
-        [] { return LabelColor::secondary(); }, true, box);
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, true, box);
     tagline->setObjectName(QStringLiteral("tagline"));
     tagline->setLineAlignment(Qt::AlignHCenter);
     column->addWidget(tagline);
@@ -173,24 +174,27 @@ QWidget* MenuBarAboutScreen::appSection() {
     auto* line = new QHBoxLayout(licence);
     line->setContentsMargins(9, 6, 9, 6);
     line->setSpacing(9);
-    auto* seal =
-        new SymbolLabel(SymbolLabel::Look{QStringLiteral("checkmark.seal"), 11.5, SymbolWeight::semibold,
-                                          MeterixFont::caption(),
-                                          [] { return withOpacity(LabelColor::primary(), 0.75); }, 0, false},
-                        QString(), licence);
+    auto* seal = new SymbolLabel(
+        SymbolLabel::Look{
+            QStringLiteral("checkmark.seal"), 11.5, SymbolWeight::semibold, MeterixFont::caption(),
+            [this] { return withOpacity(LabelColor::primary(context_.appearance->scheme()), 0.75); }, 0,
+            false},
+        QString(), licence);
     seal->setFixedWidth(15);
     line->addWidget(seal, 0, Qt::AlignVCenter);
     line->addWidget(text(
                         L10n::license().text(), MeterixFont::rounded(11.5, QFont::Medium),
-                        [] { return LabelColor::primary(); }, false, licence),
+                        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false,
+                        licence),
                     0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(text(
                         QStringLiteral("MIT"), MeterixFont::rounded(10.5, QFont::DemiBold),
-                        [] { return LabelColor::secondary(); }, false, licence),
+                        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false,
+                        licence),
                     0, Qt::AlignVCenter);
     licence->setAccessibleName(L10n::license().text() + QStringLiteral(", MIT"));
-    return new InsetSection(std::nullopt, std::nullopt, true, {licence}, content_);
+    return new InsetSection(*context_.appearance, std::nullopt, std::nullopt, true, {licence}, content_);
 }
 
 QWidget* MenuBarAboutScreen::makerSection() {
@@ -205,8 +209,8 @@ QWidget* MenuBarAboutScreen::makerSection() {
     auto* names = new QVBoxLayout();
     names->setSpacing(1);
     names->addWidget(text(
-        L10n::makerName().text(), MeterixFont::rounded(12, QFont::Bold), [] { return LabelColor::primary(); },
-        false, box));
+        L10n::makerName().text(), MeterixFont::rounded(12, QFont::Bold),
+        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, box));
     head->addLayout(names);
     head->addStretch(1);
     column->addLayout(head);
@@ -217,15 +221,16 @@ QWidget* MenuBarAboutScreen::makerSection() {
     column->addSpacing(5);
     column->addWidget(text(
         L10n::makerBio().text(), MeterixFont::rounded(10.5, QFont::Medium),
-        [] { return LabelColor::secondary(); }, true, box));
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, true, box));
     column->addSpacing(10);
     auto* chips = new QHBoxLayout();
     chips->setSpacing(5);
     const QList<StatChip*> stats{
-        new StatChip(MakerShowcase::twoDigits(int(MakerShowcase::products().size())),
+        new StatChip(*context_.appearance, MakerShowcase::twoDigits(int(MakerShowcase::products().size())),
                      L10n::makerStatProducts().text(), box),
-        new StatChip(MakerShowcase::twoDigits(MakerShowcase::liveCount()), L10n::makerStatLive().text(), box),
-        new StatChip(std::nullopt, L10n::makerLocation().text(), box)};
+        new StatChip(*context_.appearance, MakerShowcase::twoDigits(MakerShowcase::liveCount()),
+                     L10n::makerStatLive().text(), box),
+        new StatChip(*context_.appearance, std::nullopt, L10n::makerLocation().text(), box)};
     for (StatChip* chip : stats) {
         chip->setObjectName(QStringLiteral("statChip"));
         chips->addWidget(chip);
@@ -233,7 +238,8 @@ QWidget* MenuBarAboutScreen::makerSection() {
     chips->addStretch(1);
     column->addLayout(chips);
     // The lab has no site of its own to lead to.
-    return new InsetSection(L10n::theMaker().text(), std::nullopt, false, {box}, content_);
+    return new InsetSection(*context_.appearance, L10n::theMaker().text(), std::nullopt, false, {box},
+                            content_);
 }
 
 QWidget* MenuBarAboutScreen::productsSection() {
@@ -241,11 +247,12 @@ QWidget* MenuBarAboutScreen::productsSection() {
     // of the commands one presses.
     QList<QWidget*> rows;
     for (const MakerProduct& product : MakerShowcase::products()) {
-        auto* row = new ProductRow(product);
+        auto* row = new ProductRow(*context_.appearance, product);
         row->setObjectName(QStringLiteral("productRow"));
         rows.append(row);
     }
-    auto* section = new InsetSection(L10n::otherProducts().text(), std::nullopt, false, rows, content_);
+    auto* section = new InsetSection(*context_.appearance, L10n::otherProducts().text(), std::nullopt, false,
+                                     rows, content_);
     section->setObjectName(QStringLiteral("productsSection"));
     return section;
 }

@@ -35,8 +35,9 @@ namespace {
 constexpr double kRingSize = 27;
 constexpr double kRingLine = 2.8;
 
-QList<QColor> greyRing() {
-    return {withOpacity(LabelColor::secondary(), 0.28), withOpacity(LabelColor::secondary(), 0.16)};
+QList<QColor> greyRing(Appearance::Scheme scheme) {
+    return {withOpacity(LabelColor::secondary(scheme), 0.28),
+            withOpacity(LabelColor::secondary(scheme), 0.16)};
 }
 
 // The provider's symbol in the middle of its ring.
@@ -68,20 +69,23 @@ class ProviderGlyph final : public QWidget {
 // A 0.5-pt rule inset 9 pt at the sides and 4 pt above and below.
 class CommandRule final : public QWidget {
   public:
-    using QWidget::QWidget;
+    CommandRule(const Appearance& appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
     QSize sizeHint() const override { return QSize(18, 9); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintHairlineRule(p, QRectF(9, 4, std::max(0, width() - 18), 0.5));
+        paintHairlineRule(p, QRectF(9, 4, std::max(0, width() - 18), 0.5), appearance_.scheme());
     }
+
+  private:
+    const Appearance& appearance_;
 };
 
 // The empty state's symbol.
 class EmptySymbol final : public QWidget {
   public:
-    explicit EmptySymbol(QWidget* parent) : QWidget(parent) {
+    EmptySymbol(const Appearance& appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
         setAttribute(Qt::WA_TranslucentBackground);
         const int side = int(std::ceil(SymbolImage::boxSide(20)));
         setFixedSize(side, side);
@@ -92,8 +96,11 @@ class EmptySymbol final : public QWidget {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         SymbolImage::paint(p, QRectF(rect()).center(), 20, QStringLiteral("sparkle.magnifyingglass"),
-                           LabelColor::secondary(), SymbolWeight::medium);
+                           LabelColor::secondary(appearance_.scheme()), SymbolWeight::medium);
     }
+
+  private:
+    const Appearance& appearance_;
 };
 
 // The keys are Ctrl chords on this desktop; the labels say so.
@@ -196,7 +203,8 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
     builtFor_ = state_.activeProviders;
 
     if (builtFor_.isEmpty()) {
-        emptyState_ = new InsetSection(std::nullopt, std::nullopt, false, {buildEmptyState()}, this);
+        emptyState_ = new InsetSection(*context_.appearance, std::nullopt, std::nullopt, false,
+                                       {buildEmptyState()}, this);
         emptyState_->setObjectName(QStringLiteral("emptyState"));
         column_->insertWidget(0, emptyState_);
         return;
@@ -204,11 +212,12 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
     QList<QWidget*> entries;
     bool first = true;
     for (AIProviderType p : builtFor_) {
-        if (!first) entries << new RowSeparator(separatorInset);
+        if (!first) entries << new RowSeparator(*context_.appearance, separatorInset);
         first = false;
         auto* views = new ProviderRowViews();
         views->glyph = new ProviderGlyph(sfSymbol(p));
-        views->ring = new RingGauge(0, greyRing(), kRingSize, kRingLine, true, views->glyph);
+        views->ring = new RingGauge(*context_.appearance, 0, greyRing(context_.appearance->scheme()),
+                                    kRingSize, kRingLine, true, views->glyph);
         auto* trailing = new QWidget();
         trailing->setAttribute(Qt::WA_TranslucentBackground);
         views->trailing = new QHBoxLayout(trailing);
@@ -216,21 +225,24 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
         views->trailing->setSpacing(6);
         views->dashes = new TextView(
             noFigureText(), MeterixFont::rounded(13, QFont::Bold),
-            [] { return withOpacity(LabelColor::secondary(), 0.65); }, false, trailing);
-        views->digits =
-            new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(13, QFont::Bold),
-                                  LabelColor::primary(), MeterixFont::rounded(9, QFont::Bold), trailing);
+            [this] { return withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.65); }, false,
+            trailing);
+        views->digits = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(13, QFont::Bold),
+                                              LabelColor::primary(context_.appearance->scheme()),
+                                              MeterixFont::rounded(9, QFont::Bold), trailing);
         views->trailing->addWidget(views->dashes);
         views->trailing->addWidget(views->digits);
         auto action = [this, p] {
             if (context_.navigator) context_.navigator->push(MenuBarScreen::providerDetail(p));
         };
-        views->row = new MenuPlateRow(displayName(p), QString(), true, action, views->ring, trailing);
+        views->row = new MenuPlateRow(*context_.appearance, displayName(p), QString(), true, action,
+                                      views->ring, trailing);
         views->row->setObjectName(QStringLiteral("providerRow:") + rawValue(p));
         rows_[p] = views;
         entries << views->row;
     }
-    providerSection_ = new InsetSection(L10n::providers().text(), std::nullopt, true, entries, this);
+    providerSection_ =
+        new InsetSection(*context_.appearance, L10n::providers().text(), std::nullopt, true, entries, this);
     column_->insertWidget(0, providerSection_);
     updateRows();
 }
@@ -241,10 +253,13 @@ void MenuBarOverviewScreen::updateRows() {
         views->row->setSubtitle(m.subtitle);
         views->row->setAccessibleName(m.accessibilityLabel);
         views->row->setAccessibleDescription(m.accessibilityHint);
-        const QList<QColor> colors = m.unavailable ? greyRing() : toQColors(gradient(m.tier));
+        const QList<QColor> colors =
+            m.unavailable ? greyRing(context_.appearance->scheme()) : toQColors(gradient(m.tier));
         views->ring->setGradientColors(colors);
         views->ring->setPercentage(m.ringPercentage);
-        views->glyph->setColor(m.unavailable ? withOpacity(LabelColor::secondary(), 0.55) : colors.first());
+        views->glyph->setColor(m.unavailable
+                                   ? withOpacity(LabelColor::secondary(context_.appearance->scheme()), 0.55)
+                                   : colors.first());
         views->dashes->setVisible(m.unavailable);
         views->digits->setVisible(!m.unavailable);
         if (m.figure) {
@@ -262,9 +277,9 @@ void MenuBarOverviewScreen::updateRows() {
             views->badge = nullptr;
             views->badgeKind = m.badge;
             if (m.badge == RowModel::Badge::working)
-                views->badge = new LiveStreamBadge(*context_.localization);
+                views->badge = new LiveStreamBadge(*context_.appearance, *context_.localization);
             else if (m.badge == RowModel::Badge::appOpen)
-                views->badge = new AppOpenBadge(*context_.localization);
+                views->badge = new AppOpenBadge(*context_.appearance, *context_.localization);
             if (views->badge) {
                 views->badge->setObjectName(QStringLiteral("rowBadge"));
                 views->trailing->insertWidget(0, views->badge);
@@ -281,20 +296,21 @@ QWidget* MenuBarOverviewScreen::buildEmptyState() {
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(7);
     column->setAlignment(Qt::AlignHCenter);
-    column->addWidget(new EmptySymbol(box), 0, Qt::AlignHCenter);
+    column->addWidget(new EmptySymbol(*context_.appearance, box), 0, Qt::AlignHCenter);
     column->addWidget(new TextView(
                           L10n::noProvidersToShow().text(), MeterixFont::rounded(12, QFont::DemiBold),
-                          [] { return LabelColor::primary(); }, false, box),
+                          [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, box),
                       0, Qt::AlignHCenter);
     auto* hint = new TextView(
         L10n::pickProvidersInSettings().text(), MeterixFont::rounded(10, QFont::Medium),
-        [] { return LabelColor::secondary(); }, true, box);
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, true, box);
     column->addWidget(hint);
     column->addSpacing(2);
-    auto* open =
-        new GlassActionButton(L10n::openSettings().text(), QStringLiteral("gearshape"), true, [this] {
-            if (context_.navigator) context_.navigator->push(MenuBarScreen::settings());
-        });
+    auto* open = new GlassActionButton(*context_.appearance, L10n::openSettings().text(),
+                                       QStringLiteral("gearshape"), true, [this] {
+                                           if (context_.navigator)
+                                               context_.navigator->push(MenuBarScreen::settings());
+                                       });
     open->setObjectName(QStringLiteral("openSettings"));
     open->setFixedWidth(120);
     column->addWidget(open, 0, Qt::AlignHCenter);
@@ -312,7 +328,8 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
         shortcutLabel('R'), std::nullopt, false, MenuRowRole::standard, state_.isRefreshing,
         [this] { refreshAll(); }, box);
     refreshRow_->setObjectName(QStringLiteral("refreshRow"));
-    refreshDot_ = new LiveActivityDot(*context_.localization, LiveStreamBadge::live(), refreshRow_);
+    refreshDot_ = new LiveActivityDot(*context_.appearance, *context_.localization, LiveStreamBadge::live(),
+                                      refreshRow_);
     refreshDot_->setObjectName(QStringLiteral("refreshDot"));
     refreshDot_->setAttribute(Qt::WA_TransparentForMouseEvents); // the row takes the click
     refreshDot_->setVisible(state_.isRefreshing);
@@ -343,7 +360,7 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
     column->addWidget(refreshRow_);
     column->addWidget(settingsRow_);
     column->addWidget(aboutRow_);
-    column->addWidget(new CommandRule(box));
+    column->addWidget(new CommandRule(*context_.appearance, box));
     column->addWidget(quitRow_);
     return box;
 }

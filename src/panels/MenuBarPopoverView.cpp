@@ -38,14 +38,17 @@ namespace {
 // A 0.5-pt rule across the card.
 class Hairline final : public QWidget {
   public:
-    using QWidget::QWidget;
+    Hairline(const Appearance& appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {}
     QSize sizeHint() const override { return QSize(1, 1); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paintHairlineRule(p, QRectF(rect()));
+        paintHairlineRule(p, QRectF(rect()), appearance_.scheme());
     }
+
+  private:
+    const Appearance& appearance_;
 };
 
 
@@ -67,7 +70,7 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     setFixedWidth(int(cardWidth + 2 * margin));
     state_ = context_.presentedState();
     tier_ = ambientTier(state_.activeProviders, state_.snapshots, context_.clock->now());
-    tintFrom_ = tintTo_ = ambientTint(tier_);
+    tintFrom_ = tintTo_ = ambientTint(tier_, context_.appearance->scheme());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(int(margin), int(margin), int(margin), int(margin));
@@ -76,7 +79,7 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
 
     column->addWidget(makeTitleBar());
 
-    column->addWidget(new Hairline(this));
+    column->addWidget(new Hairline(*context_.appearance, this));
 
     // The scrolling screen area.
     scroll_ = new QScrollArea(this);
@@ -89,14 +92,14 @@ MenuBarPopoverView::MenuBarPopoverView(MenuScreenContext context, QWidget* paren
     makeClear(scroll_->viewport());
     stackHolder_ = new QWidget();
     makeClear(stackHolder_);
-    stack_ = new MenuScreenStack(stackHolder_);
+    stack_ = new MenuScreenStack(*context_.appearance, stackHolder_);
     stack_->setObjectName(QStringLiteral("screenStack"));
     stack_->move(int(stackInsetH), int(stackInsetV));
     scroll_->setWidget(stackHolder_);
     scroll_->setFixedHeight(1);
     // Without scroll bars nothing would tell that a screen goes on below the
     // card's edge: the thin thumb of the card's body says so here too.
-    new ScrollThumb(*scroll_);
+    new ScrollThumb(*context_.appearance, *scroll_);
     column->addWidget(scroll_);
 
     connect(&tintBlend_, &SpringAnimator::valueChanged, this, [this] { update(); });
@@ -142,7 +145,7 @@ QWidget* MenuBarPopoverView::makeTitleBar() {
     texts->setSpacing(1);
     texts->addWidget(new TextView(
         QStringLiteral("Meterix"), MeterixFont::rounded(14, QFont::Bold),
-        [] { return LabelColor::primary(); }, false, title));
+        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, title));
     auto* statusLine = new QHBoxLayout();
     statusLine->setSpacing(4);
     // The platform's mini spinner at 0.58 scale fills about 11 x 11 pt.
@@ -150,8 +153,8 @@ QWidget* MenuBarPopoverView::makeTitleBar() {
     spinner_->setObjectName(QStringLiteral("spinner"));
     statusLine->addWidget(spinner_, 0, Qt::AlignVCenter);
     summary_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::Medium), [] { return LabelColor::secondary(); }, false,
-        title);
+        QString(), MeterixFont::rounded(9.5, QFont::Medium),
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, title);
     summary_->setObjectName(QStringLiteral("summary"));
     statusLine->addWidget(summary_, 0, Qt::AlignVCenter);
     statusLine->addStretch(1);
@@ -159,7 +162,8 @@ QWidget* MenuBarPopoverView::makeTitleBar() {
     bar->addLayout(texts, 1);
     bar->addSpacing(4);
     titleLayout_ = bar;
-    badge_ = new TierBadge(*context_.localization, tier_.value_or(UsageTier::abundant), true, title);
+    badge_ = new TierBadge(*context_.appearance, *context_.localization, tier_.value_or(UsageTier::abundant),
+                           true, title);
     badge_->setObjectName(QStringLiteral("tierBadge")); // the ambient tier's; hidden while there is none
     badge_->setVisible(tier_.has_value());
     bar->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -212,12 +216,13 @@ void MenuBarPopoverView::applyState() {
     const std::optional<UsageTier> tier = ambientTier(state_.activeProviders, state_.snapshots, context_.clock->now());
     if (tier != tier_) {
         tintFrom_ = glassTint();
-        tintTo_ = ambientTint(tier);
+        tintTo_ = ambientTint(tier, context_.appearance->scheme());
         tintBlend_.setTarget(0.0, false);
         tintBlend_.setTarget(1.0, isVisible());
         tier_ = tier;
         if (tier_ && tier_ != badge_->tier()) {
-            auto* next = new TierBadge(*context_.localization, *tier_, true, badge_->parentWidget());
+            auto* next = new TierBadge(*context_.appearance, *context_.localization, *tier_, true,
+                                       badge_->parentWidget());
             next->setObjectName(badge_->objectName());
             delete titleLayout_->replaceWidget(badge_, next);
             delete badge_;
@@ -319,7 +324,8 @@ void MenuBarPopoverView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-    liquidGlass(cornerRadius, glassTint(), false, elevation, tintStrength).paint(p, card);
+    liquidGlass(cornerRadius, glassTint(), false, elevation, tintStrength)
+        .paint(p, card, context_.appearance->scheme());
 }
 
 } // namespace meterix

@@ -125,10 +125,12 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
     column->addWidget(identityHeader());
     if (m.showsAccounts()) column->addWidget(accountSection(m));
     if (shape_.failureNotice) {
-        failure_ = new SymbolLabel(SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5,
-                                                     SymbolWeight::regular, MeterixFont::caption(),
-                                                     [] { return LabelColor::secondary(); }, 4, true},
-                                   QString(), content_);
+        failure_ = new SymbolLabel(
+            SymbolLabel::Look{QStringLiteral("exclamationmark.triangle"), 10.5, SymbolWeight::regular,
+                              MeterixFont::caption(),
+                              [this] { return LabelColor::secondary(context_.appearance->scheme()); }, 4,
+                              true},
+            QString(), content_);
         failure_->setObjectName(QStringLiteral("failureNotice"));
         column->addWidget(failure_);
     }
@@ -148,17 +150,19 @@ void MenuBarProviderDetailScreen::apply(const ProviderDetailModel& m) {
     const UsageSnapshot& s = m.snapshot();
     header()->setTrailingText(m.updatedText());
     // A reading without a figure has no tier: its tile is grey, as on the card.
-    tile_->setColors(missingFigureReason(s) ? missingFigureTileColors() : toQColors(s.gradientColors()));
+    tile_->setColors(missingFigureReason(s) ? missingFigureTileColors(context_.appearance->scheme())
+                                            : toQColors(s.gradientColors()));
     title_->setText(m.headerTitle());
     stale_ = m.isStale();
     subtitle_->setText(m.headerSubtitle());
     subtitle_->update(); // its colour follows the staleness
     const QString chipText = m.sourceChipText();
     if (chip_->text() != chipText)
-        chip_->setLook([chipText] {
+        chip_->setLook([chipText, this] {
             BadgeLook l = TextCapsuleBadge::plain(chipText, MeterixFont::rounded(9, QFont::DemiBold),
-                                                  LabelColor::tertiary(), Surface::hoverWash(), 6, 2.5);
-            l.rim = Surface::plateRim();
+                                                  LabelColor::tertiary(context_.appearance->scheme()),
+                                                  Surface::hoverWash(context_.appearance->scheme()), 6, 2.5);
+            l.rim = Surface::plateRim(context_.appearance->scheme());
             return l;
         });
     const QList<AccountRowModel> rows = m.accountRows();
@@ -193,18 +197,20 @@ QWidget* MenuBarProviderDetailScreen::identityHeader() {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1); // 1.5 in whole pixels
     title_ = new TextView(
-        QString(), MeterixFont::rounded(12.5, QFont::Bold), [] { return LabelColor::primary(); }, false,
-        content_);
+        QString(), MeterixFont::rounded(12.5, QFont::Bold),
+        [this] { return LabelColor::primary(context_.appearance->scheme()); }, false, content_);
     texts->addWidget(title_);
     subtitle_ = new TextView(
         QString(), MeterixFont::rounded(10, QFont::Medium),
-        [this] { return stale_ ? kStaleOrange : LabelColor::secondary(); }, false, content_);
+        [this] { return stale_ ? kStaleOrange : LabelColor::secondary(context_.appearance->scheme()); },
+        false, content_);
     subtitle_->setObjectName(QStringLiteral("headerSubtitle"));
     subtitle_->setElideMode(Qt::ElideMiddle);
     texts->addWidget(subtitle_);
     line->addLayout(texts, 1);
     line->addSpacing(6);
-    chip_ = new TextCapsuleBadge(*context_.localization, [] { return BadgeLook{}; }, content_);
+    chip_ = new TextCapsuleBadge(
+        *context_.appearance, *context_.localization, [] { return BadgeLook{}; }, content_);
     chip_->setToolTip(L10n::howThisWasRead().text());
     line->addWidget(chip_, 0, Qt::AlignVCenter);
     return boxed(line, content_);
@@ -213,15 +219,13 @@ QWidget* MenuBarProviderDetailScreen::identityHeader() {
 QWidget* MenuBarProviderDetailScreen::accountSection(const ProviderDetailModel& m) {
     QList<QWidget*> rows;
     for (const AccountRowModel& row : m.accountRows()) {
-        if (!rows.isEmpty()) rows.append(new RowSeparator(30));
-        accountRows_.append(new AccountRow(row, *context_.clock));
+        if (!rows.isEmpty()) rows.append(new RowSeparator(*context_.appearance, 30));
+        accountRows_.append(new AccountRow(*context_.appearance, row, *context_.clock));
         accountRows_.last()->setObjectName(QStringLiteral("accountRow"));
         rows.append(accountRows_.last());
     }
-    accounts_ = new InsetSection(
-        L10n::accounts().text(),
-        m.accountsFootnote(),
-        false, rows, content_);
+    accounts_ = new InsetSection(*context_.appearance, L10n::accounts().text(), m.accountsFootnote(), false,
+                                 rows, content_);
     accounts_->setObjectName(QStringLiteral("accountsSection"));
     return accounts_;
 }
@@ -229,7 +233,7 @@ QWidget* MenuBarProviderDetailScreen::accountSection(const ProviderDetailModel& 
 QWidget* MenuBarProviderDetailScreen::noDataSection(const ProviderDetailModel& m) {
     // The card's notice for the reading's own reason: a tool that publishes no
     // figure or a failed network read is no missing sign-in.
-    noData_ = unavailableNoticeSection(m.missingFigureNotice(), content_);
+    noData_ = unavailableNoticeSection(*context_.appearance, m.missingFigureNotice(), content_);
     noData_->setObjectName(QStringLiteral("noDataNotice"));
     return noData_;
 }
@@ -241,14 +245,15 @@ QWidget* MenuBarProviderDetailScreen::quotaDetail(const ProviderDetailModel& m) 
             auto* sep = new QWidget();
             auto* l = new QVBoxLayout(sep);
             l->setContentsMargins(0, 2, 0, 2);
-            l->addWidget(new RowSeparator(0, sep));
+            l->addWidget(new RowSeparator(*context_.appearance, 0, sep));
             rows.append(sep);
         }
         quotaRows_.append(new QuotaMeterRow(*context_.appearance, item, *context_.clock));
         quotaRows_.last()->setObjectName(QStringLiteral("quotaRow"));
         rows.append(quotaRows_.last());
     }
-    quotas_ = new InsetSection(L10n::quotaDetail().text(), m.quotaFootnote(), false, rows, content_);
+    quotas_ = new InsetSection(*context_.appearance, L10n::quotaDetail().text(), m.quotaFootnote(), false,
+                               rows, content_);
     quotas_->setObjectName(QStringLiteral("quotaSection"));
     return quotas_;
 }

@@ -36,14 +36,15 @@ QFont titleFont() {
 }
 
 // A tile, a title and (optionally) something at the far end, on one line.
-QHBoxLayout* titledLine(const QString& symbol, const QList<Rgb>& colors, const QString& title,
-                        QWidget* parent) {
+QHBoxLayout* titledLine(const Appearance& appearance, const QString& symbol, const QList<Rgb>& colors,
+                        const QString& title, QWidget* parent) {
     auto* line = new QHBoxLayout();
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(9);
     line->addWidget(new IconTile(symbol, toQColors(colors), 19, parent), 0, Qt::AlignVCenter);
     line->addWidget(new TextView(
-                        title, titleFont(), [] { return LabelColor::primary(); }, false, parent),
+                        title, titleFont(),
+                        [&appearance] { return LabelColor::primary(appearance.scheme()); }, false, parent),
                     0, Qt::AlignVCenter);
     line->addStretch(1);
     return line;
@@ -61,7 +62,7 @@ QWidget* indented(QWidget* child, QWidget* parent) {
 // its accounts were found in (home as "~", cut at the head), and the kinds of
 // its places. A profile folder may be named after an address: the places come
 // as masking has them.
-QWidget* connectedRow(Localization& localization, const ConnectedProviders::Entry& entry, const QString& home,
+QWidget* connectedRow(const Appearance& appearance, Localization& localization, const ConnectedProviders::Entry& entry, const QString& home,
                       QWidget* parent) {
     const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, home);
     auto* row = new QWidget(parent);
@@ -73,10 +74,12 @@ QWidget* connectedRow(Localization& localization, const ConnectedProviders::Entr
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
     texts->addWidget(new TextView(
-        model.title, titleFont(), [] { return LabelColor::primary(); }, false, row));
+        model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false,
+        row));
     if (!model.places.isEmpty()) {
         auto* path = new TextView(
-            model.places, MeterixFont::rounded(9, QFont::Medium), [] { return LabelColor::tertiary(); }, false, row);
+            model.places, MeterixFont::rounded(9, QFont::Medium),
+            [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, false, row);
         path->setElideMode(Qt::ElideLeft);
         texts->addWidget(path);
     }
@@ -84,10 +87,11 @@ QWidget* connectedRow(Localization& localization, const ConnectedProviders::Entr
     line->addSpacing(6);
     const QString badge = model.badge;
     line->addWidget(new TextCapsuleBadge(
-                        localization, [badge] {
+                        appearance, localization,
+                        [badge, &appearance] {
                             return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
-                                                           LabelColor::secondary(), Surface::hoverWash(), 4.5,
-                                                           1.5);
+                                                           LabelColor::secondary(appearance.scheme()),
+                                                           Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
                         },
                         row),
                     0, Qt::AlignVCenter);
@@ -153,19 +157,20 @@ void MenuBarSettingsScreen::build() {
 QWidget* MenuBarSettingsScreen::providerSection() {
     QList<QWidget*> rows;
     for (AIProviderType p : allProviderTypes()) {
-        if (!rows.isEmpty()) rows.append(new RowSeparator(separatorInset));
-        auto* row = new ProviderToggleRow(*localization_, SettingsModel::ProviderToggle{.provider = p}, [this, p] {
-            if (context_.manager) context_.manager->toggleProvider(p);
-            // The manager announces a real change; a refused one needs the
-            // switch put back all the same.
-            syncProviders();
-        });
+        if (!rows.isEmpty()) rows.append(new RowSeparator(*context_.appearance, separatorInset));
+        auto* row = new ProviderToggleRow(*context_.appearance, *localization_,
+                                          SettingsModel::ProviderToggle{.provider = p}, [this, p] {
+                                              if (context_.manager) context_.manager->toggleProvider(p);
+                                              // The manager announces a real change; a refused one needs the
+                                              // switch put back all the same.
+                                              syncProviders();
+                                          });
         row->setObjectName(QStringLiteral("providerRow:") + rawValue(p));
         providerRows_.append(row);
         rows.append(row);
     }
-    return new InsetSection(L10n::providersOnBar().text(), L10n::providersOnBarFootnote().text(), false, rows,
-                            content_);
+    return new InsetSection(*context_.appearance, L10n::providersOnBar().text(),
+                            L10n::providersOnBarFootnote().text(), false, rows, content_);
 }
 
 void MenuBarSettingsScreen::syncProviders() {
@@ -181,7 +186,7 @@ void MenuBarSettingsScreen::syncProviders() {
 QWidget* MenuBarSettingsScreen::accountSection() {
     MeterixPreferences* prefs = context_.preferences;
     const bool scanning = prefs && prefs->accountScanEnabled();
-    detection_ = new MenuToggleRow(QStringLiteral("person.crop.circle"),
+    detection_ = new MenuToggleRow(*context_.appearance, QStringLiteral("person.crop.circle"),
                                    toQColors(SettingsModel::greenTile()), L10n::accountDetection().text(),
                                    L10n::accountDetectionSubtitle().text(), scanning, [this](bool on) {
                                        if (context_.preferences)
@@ -189,9 +194,10 @@ QWidget* MenuBarSettingsScreen::accountSection() {
                                        rescan();
                                    });
     detection_->setObjectName(QStringLiteral("accountDetectionRow"));
-    mask_ = new MenuToggleRow(QStringLiteral("eye.slash"), toQColors(SettingsModel::accentTile()),
-                              L10n::maskEmail().text(), L10n::maskEmailSubtitle().text(),
-                              prefs && prefs->maskAccountEmails(), [this](bool on) {
+    mask_ = new MenuToggleRow(*context_.appearance, QStringLiteral("eye.slash"),
+                              toQColors(SettingsModel::accentTile()), L10n::maskEmail().text(),
+                              L10n::maskEmailSubtitle().text(), prefs && prefs->maskAccountEmails(),
+                              [this](bool on) {
                                   if (context_.preferences) context_.preferences->setMaskAccountEmails(on);
                               });
     mask_->setObjectName(QStringLiteral("maskRow"));
@@ -202,7 +208,7 @@ QWidget* MenuBarSettingsScreen::accountSection() {
     list->setSpacing(int(InsetSection::rowSpacing));
     noAccounts_ = new TextView(
         L10n::noAccountsDetected().text(), MeterixFont::rounded(10.5, QFont::Medium),
-        [] { return LabelColor::secondary(); }, false, content_);
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, content_);
     noAccounts_->setObjectName(QStringLiteral("noAccountsText"));
     noAccounts_->setContentsMargins(int(separatorInset), 3, 0, 3);
     rescan_ =
@@ -212,11 +218,12 @@ QWidget* MenuBarSettingsScreen::accountSection() {
                                rescan();
                            });
     rescan_->setObjectName(QStringLiteral("rescanRow"));
-    auto* sep1 = new RowSeparator(separatorInset);
-    auto* sep2 = new RowSeparator(separatorInset);
+    auto* sep1 = new RowSeparator(*context_.appearance, separatorInset);
+    auto* sep2 = new RowSeparator(*context_.appearance, separatorInset);
     detectionDependents_ = {sep1, mask_, sep2, sources_, noAccounts_, rescan_};
-    auto* section = new InsetSection(L10n::accounts().text(), L10n::accountsFootnote().text(), false,
-                                     {detection_, sep1, mask_, sep2, sources_, noAccounts_, rescan_}, content_);
+    auto* section =
+        new InsetSection(*context_.appearance, L10n::accounts().text(), L10n::accountsFootnote().text(),
+                         false, {detection_, sep1, mask_, sep2, sources_, noAccounts_, rescan_}, content_);
     section->setObjectName(QStringLiteral("accountSection"));
     return section;
 }
@@ -246,7 +253,7 @@ void MenuBarSettingsScreen::syncSources() {
     for (QWidget* old : sources_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
     for (const ConnectedProviders::Entry& e : found)
-        sources_->layout()->addWidget(connectedRow(*localization_, e, context_.home, sources_));
+        sources_->layout()->addWidget(connectedRow(*context_.appearance, *localization_, e, context_.home, sources_));
     const bool scanning = context_.preferences && context_.preferences->accountScanEnabled();
     sources_->setVisible(scanning && !found.isEmpty());
     noAccounts_->setVisible(scanning && found.isEmpty());
@@ -255,21 +262,24 @@ void MenuBarSettingsScreen::syncSources() {
 
 QWidget* MenuBarSettingsScreen::experienceSection() {
     MeterixPreferences* prefs = context_.preferences;
-    sound_ = new MenuToggleRow(QStringLiteral("speaker.wave.2.fill"), toQColors(SettingsModel::amberTile()),
-                               L10n::soundEffects().text(), L10n::soundEffectsSubtitle().text(),
-                               prefs && prefs->soundEnabled(), [this](bool on) {
+    sound_ = new MenuToggleRow(*context_.appearance, QStringLiteral("speaker.wave.2.fill"),
+                               toQColors(SettingsModel::amberTile()), L10n::soundEffects().text(),
+                               L10n::soundEffectsSubtitle().text(), prefs && prefs->soundEnabled(),
+                               [this](bool on) {
                                    if (context_.preferences) context_.preferences->setSoundEnabled(on);
                                });
     sound_->setObjectName(QStringLiteral("soundRow"));
-    eyes_ = new MenuToggleRow(QStringLiteral("eyes"), toQColors(SettingsModel::purpleTile()),
-                              L10n::eyeTracking().text(), L10n::eyeTrackingSubtitle().text(),
-                              prefs && prefs->eyeTrackingEnabled(), [this](bool on) {
+    eyes_ = new MenuToggleRow(*context_.appearance, QStringLiteral("eyes"),
+                              toQColors(SettingsModel::purpleTile()), L10n::eyeTracking().text(),
+                              L10n::eyeTrackingSubtitle().text(), prefs && prefs->eyeTrackingEnabled(),
+                              [this](bool on) {
                                   if (context_.preferences) context_.preferences->setEyeTrackingEnabled(on);
                               });
     eyes_->setObjectName(QStringLiteral("eyeTrackingRow"));
-    cat_ = new MenuToggleRow(QStringLiteral("cat.fill"), toQColors(SettingsModel::amberTile()),
-                             L10n::pixelCat().text(), L10n::pixelCatSubtitle().text(),
-                             prefs && prefs->pixelCatEnabled(), [this](bool on) {
+    cat_ = new MenuToggleRow(*context_.appearance, QStringLiteral("cat.fill"),
+                             toQColors(SettingsModel::amberTile()), L10n::pixelCat().text(),
+                             L10n::pixelCatSubtitle().text(), prefs && prefs->pixelCatEnabled(),
+                             [this](bool on) {
                                  if (context_.preferences) context_.preferences->setPixelCatEnabled(on);
                              });
     cat_->setObjectName(QStringLiteral("catRow"));
@@ -279,16 +289,17 @@ QWidget* MenuBarSettingsScreen::experienceSection() {
     auto* coatColumn = new QVBoxLayout(coat_);
     coatColumn->setContentsMargins(0, 0, 0, 0);
     coatColumn->setSpacing(7);
-    QHBoxLayout* line = titledLine(QStringLiteral("pawprint.fill"), SettingsModel::amberTile(),
-                                   L10n::coatColor().text(), coat_);
+    QHBoxLayout* line = titledLine(*context_.appearance, QStringLiteral("pawprint.fill"),
+                                   SettingsModel::amberTile(), L10n::coatColor().text(), coat_);
     coatName_ = new TextView(
-        QString(), MeterixFont::rounded(10.5, QFont::DemiBold), [] { return LabelColor::secondary(); }, false,
-        coat_);
+        QString(), MeterixFont::rounded(10.5, QFont::DemiBold),
+        [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, coat_);
     coatName_->setObjectName(QStringLiteral("coatName"));
     line->addSpacing(6);
     line->addWidget(coatName_, 0, Qt::AlignVCenter);
     coatColumn->addLayout(line);
     swatches_ = new CatBreedSwatchPicker(
+        *context_.appearance,
         [this] {
             return context_.preferences ? context_.preferences->pixelCatBreed() : PixelCatBreed::orangeTabby;
         },
@@ -301,12 +312,13 @@ QWidget* MenuBarSettingsScreen::experienceSection() {
     swatches_->setObjectName(QStringLiteral("swatches"));
     coatColumn->addWidget(indented(swatches_, coat_));
 
-    QList<QWidget*> rows{sound_, new RowSeparator(separatorInset), eyes_, new RowSeparator(separatorInset),
-                         cat_};
-    auto* coatSeparator = new RowSeparator(separatorInset);
+    QList<QWidget*> rows{sound_, new RowSeparator(*context_.appearance, separatorInset), eyes_,
+                         new RowSeparator(*context_.appearance, separatorInset), cat_};
+    auto* coatSeparator = new RowSeparator(*context_.appearance, separatorInset);
     rows << coatSeparator << coat_;
     coatSeparator_ = coatSeparator;
-    return new InsetSection(L10n::experienceSection().text(), std::nullopt, false, rows, content_);
+    return new InsetSection(*context_.appearance, L10n::experienceSection().text(), std::nullopt, false, rows,
+                            content_);
 }
 
 void MenuBarSettingsScreen::syncExperience() {
@@ -326,15 +338,16 @@ QWidget* MenuBarSettingsScreen::languageSection() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    column->addLayout(
-        titledLine(QStringLiteral("globe"), SettingsModel::accentTile(), L10n::language().text(), box));
+    column->addLayout(titledLine(*context_.appearance, QStringLiteral("globe"), SettingsModel::accentTile(),
+                                 L10n::language().text(), box));
     Localization* loc = localization_;
     language_ = new LanguageSegmentedPicker(
-        [loc] { return loc->preference(); },
+        *context_.appearance, [loc] { return loc->preference(); },
         [loc](AppLanguage l) { AppLanguageController::apply(*loc, l); }, box);
     language_->setObjectName(QStringLiteral("languagePicker"));
     column->addWidget(indented(language_, box));
-    return new InsetSection(L10n::language().text(), L10n::languageFootnote().text(), false, {box}, content_);
+    return new InsetSection(*context_.appearance, L10n::language().text(), L10n::languageFootnote().text(),
+                            false, {box}, content_);
 }
 
 } // namespace meterix

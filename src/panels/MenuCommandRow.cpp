@@ -66,17 +66,17 @@ MenuCommandRow::Accessory MenuCommandRow::accessoryFor(const std::optional<QStri
     return {};
 }
 
-QColor MenuCommandRow::plateBase(MenuRowRole role) {
-    return role == MenuRowRole::destructive ? destructiveRed() : accentColor();
+QColor MenuCommandRow::plateBase(MenuRowRole role, Appearance::Scheme scheme) {
+    return role == MenuRowRole::destructive ? destructiveRed() : accentColor(scheme);
 }
 
-MenuCommandRow::Look MenuCommandRow::lookFor(MenuRowRole role, bool hovered) {
-    const QColor tone = role == MenuRowRole::destructive ? destructiveRed() : LabelColor::primary();
-    const QColor base = plateBase(role);
+MenuCommandRow::Look MenuCommandRow::lookFor(MenuRowRole role, bool hovered, Appearance::Scheme scheme) {
+    const QColor tone = role == MenuRowRole::destructive ? destructiveRed() : LabelColor::primary(scheme);
+    const QColor base = plateBase(role, scheme);
     Look look;
     look.label = hovered ? QColor(Qt::white) : tone;
     look.symbol = hovered ? QColor(Qt::white) : withOpacity(tone, 0.75);
-    look.accessory = hovered ? withOpacity(Qt::white, 0.72) : LabelColor::secondary();
+    look.accessory = hovered ? withOpacity(Qt::white, 0.72) : LabelColor::secondary(scheme);
     look.plateTop = withOpacity(base, hovered ? 0.95 : 0);
     look.plateBottom = withOpacity(base, hovered ? 0.82 : 0);
     return look;
@@ -162,8 +162,8 @@ void MenuCommandRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double t = hover_->value();
-    const Look rest = lookFor(role_, false);
-    const Look hot = lookFor(role_, true);
+    const Look rest = lookFor(role_, false, appearance_.scheme());
+    const Look hot = lookFor(role_, true, appearance_.scheme());
     const QRectF r = rect();
 
     if (t > 0) {

@@ -2,6 +2,7 @@
 
 #include "panels/BusySpinState.h"
 #include "panels/MenuRowRole.h"
+#include "platform/ui/Appearance.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,7 +13,6 @@
 
 namespace meterix {
 
-class Appearance;
 class HoverFade;
 
 // One clickable command line of the panel: an optional symbol, the title, and
@@ -48,9 +48,9 @@ class MenuCommandRow : public QAbstractButton {
         QColor plateTop;  // the hover plate's gradient (clear at rest)
         QColor plateBottom;
     };
-    static Look lookFor(MenuRowRole role, bool hovered);
+    static Look lookFor(MenuRowRole role, bool hovered, Appearance::Scheme scheme);
     // The plate's colour: the accent for a standard row, red for a destructive one.
-    static QColor plateBase(MenuRowRole role);
+    static QColor plateBase(MenuRowRole role, Appearance::Scheme scheme);
     static QColor destructiveRed() { return QColor(255, 69, 58); }
 
     static constexpr double symbolColumn = 15;

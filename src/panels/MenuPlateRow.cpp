@@ -32,11 +32,12 @@ QSize hintOf(const QWidget* w) {
 
 } // namespace
 
-MenuPlateRow::MenuPlateRow(QString title, std::optional<QString> subtitle, bool showsChevron,
-                           std::function<void()> action, QWidget* leading, QWidget* trailing, QWidget* parent)
-    : QAbstractButton(parent), title_(std::move(title)), subtitle_(std::move(subtitle)),
-      showsChevron_(showsChevron), clickable_(bool(action)), leading_(leading), trailing_(trailing),
-      hover_(new HoverFade(0.13, this)) {
+MenuPlateRow::MenuPlateRow(const Appearance& appearance, QString title, std::optional<QString> subtitle,
+                           bool showsChevron, std::function<void()> action, QWidget* leading,
+                           QWidget* trailing, QWidget* parent)
+    : QAbstractButton(parent), appearance_(appearance), title_(std::move(title)),
+      subtitle_(std::move(subtitle)), showsChevron_(showsChevron), clickable_(bool(action)),
+      leading_(leading), trailing_(trailing), hover_(new HoverFade(0.13, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setProperty(KeyboardFocus::radiusProperty, plateRadius);
@@ -230,7 +231,8 @@ void MenuPlateRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     if (hover_->value() > 0)
-        p.fillPath(roundedRectPath(r, plateRadius), withOpacity(Surface::hoverWash(), hover_->value()));
+        p.fillPath(roundedRectPath(r, plateRadius),
+                   withOpacity(Surface::hoverWash(appearance_.scheme()), hover_->value()));
 
     const QRectF text = textRect();
     const QFontMetricsF t(titleFont()), s(subtitleFont());
@@ -238,12 +240,12 @@ void MenuPlateRow::paintEvent(QPaintEvent*) {
     const double blockH = t.height() + (lines.isEmpty() ? 0 : textSpacing + lines.size() * s.height());
     const double top = r.center().y() - blockH / 2;
     p.setFont(titleFont());
-    p.setPen(LabelColor::primary());
+    p.setPen(LabelColor::primary(appearance_.scheme()));
     drawTextLine(p, QRectF(text.left(), top, text.width(), t.height()),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                t.elidedText(title_, Qt::ElideRight, text.width()));
     p.setFont(subtitleFont());
-    p.setPen(LabelColor::secondary());
+    p.setPen(LabelColor::secondary(appearance_.scheme()));
     const QRectF under = subtitleRect(width());
     for (qsizetype i = 0; i < lines.size(); ++i)
         drawTextLine(p, QRectF(under.left(), top + t.height() + textSpacing + i * s.height(), under.width(), s.height()),
@@ -252,7 +254,8 @@ void MenuPlateRow::paintEvent(QPaintEvent*) {
         const double side = chevronWidth();
         const QPointF centre(r.right() - marginH - side / 2 + chevronShift(), r.center().y());
         SymbolImage::paint(p, centre, kChevronPt, QStringLiteral("chevron.right"),
-                           withOpacity(LabelColor::tertiary(), chevronOpacity()), SymbolWeight::bold);
+                           withOpacity(LabelColor::tertiary(appearance_.scheme()), chevronOpacity()),
+                           SymbolWeight::bold);
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class HoverFade;
 
 // A two-line row of the panel with views of the caller's on either side: the
@@ -20,8 +22,8 @@ class MenuPlateRow : public QAbstractButton {
     Q_OBJECT
 
   public:
-    MenuPlateRow(QString title, std::optional<QString> subtitle, bool showsChevron,
-                 std::function<void()> action, QWidget* leading, QWidget* trailing,
+    MenuPlateRow(const Appearance& appearance, QString title, std::optional<QString> subtitle,
+                 bool showsChevron, std::function<void()> action, QWidget* leading, QWidget* trailing,
                  QWidget* parent = nullptr);
     ~MenuPlateRow() override;
 
@@ -65,6 +67,7 @@ class MenuPlateRow : public QAbstractButton {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     void placeViews();
     QRectF textRect() const { return textRect(width()); }
     QRectF textRect(int width) const;

@@ -30,10 +30,11 @@ constexpr double kChevronPt = 10;
 
 } // namespace
 
-MenuScreenHeader::MenuScreenHeader(QString backTitle, QString title, std::optional<QString> trailingText,
-                                   std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), trailingText_(std::move(trailingText)),
-      back_(new BackButton(std::move(backTitle), this)) {
+MenuScreenHeader::MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title,
+                                   std::optional<QString> trailingText, std::function<void()> onBack,
+                                   QWidget* parent)
+    : QWidget(parent), appearance_(appearance), title_(std::move(title)),
+      trailingText_(std::move(trailingText)), back_(new BackButton(appearance, std::move(backTitle), this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     back_->setObjectName(QStringLiteral("back"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +78,7 @@ void MenuScreenHeader::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     p.setFont(titleFont());
-    p.setPen(LabelColor::primary());
+    p.setPen(LabelColor::primary(appearance_.scheme()));
     drawTextLine(p, r.adjusted(titleMargin, 0, -titleMargin, 0), Qt::AlignCenter | Qt::TextSingleLine,
                shownTitle());
     if (trailingText_) {
@@ -85,15 +86,16 @@ void MenuScreenHeader::paintEvent(QPaintEvent*) {
         const double left = back_->geometry().right() + spacing + minSpacer;
         const double room = std::max(0.0, r.right() - left);
         p.setFont(font);
-        p.setPen(LabelColor::tertiary());
+        p.setPen(LabelColor::tertiary(appearance_.scheme()));
         drawTextLine(p, QRectF(left, r.top(), room, r.height()),
                    Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetricsF(font).elidedText(*trailingText_, Qt::ElideRight, room));
     }
 }
 
-MenuScreenHeader::BackButton::BackButton(QString title, QWidget* parent)
-    : HoverPressableButton(PressableStyle{0.96, 0.75}, parent), title_(std::move(title)) {
+MenuScreenHeader::BackButton::BackButton(const Appearance& appearance, QString title, QWidget* parent)
+    : HoverPressableButton(PressableStyle{0.96, 0.75}, parent), appearance_(appearance),
+      title_(std::move(title)) {
     setAccessibleName(title_);
 }
 
@@ -105,7 +107,7 @@ QSize MenuScreenHeader::BackButton::sizeHint() const {
 }
 
 void MenuScreenHeader::BackButton::paintContent(QPainter& p, const QRectF& r) {
-    const QColor accent = accentColor();
+    const QColor accent = accentColor(appearance_.scheme());
     if (hoverValue() > 0)
         p.fillPath(roundedRectPath(r, plateRadius), withOpacity(accent, 0.14 * hoverValue()));
     const double side = SymbolImage::boxSide(kChevronPt);

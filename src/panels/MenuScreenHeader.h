@@ -9,6 +9,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // The header of every sub-screen of the panel: a back button on the left (a
 // chevron and the title of the screen it returns to, in the accent colour), the
 // screen's title centred on one line, and an optional short text on the right.
@@ -16,7 +18,8 @@ class MenuScreenHeader : public QWidget {
     Q_OBJECT
 
   public:
-    MenuScreenHeader(QString backTitle, QString title, std::optional<QString> trailingText,
+    MenuScreenHeader(const Appearance& appearance, QString backTitle, QString title,
+                     std::optional<QString> trailingText,
                      std::function<void()> onBack, QWidget* parent = nullptr);
 
     // The title keeps this far from both sides, clear of the button and the text.
@@ -42,6 +45,7 @@ class MenuScreenHeader : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     QString title_;
     std::optional<QString> trailingText_;
     BackButton* back_;
@@ -52,7 +56,7 @@ class MenuScreenHeader::BackButton final : public HoverPressableButton {
     Q_OBJECT
 
   public:
-    BackButton(QString title, QWidget* parent);
+    BackButton(const Appearance& appearance, QString title, QWidget* parent);
     QSize sizeHint() const override;
 
     static constexpr double marginH = 7;
@@ -64,6 +68,7 @@ class MenuScreenHeader::BackButton final : public HoverPressableButton {
     void paintContent(QPainter& painter, const QRectF& rect) override;
 
   private:
+    const Appearance& appearance_;
     QString title_;
 };
 

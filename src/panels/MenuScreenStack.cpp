@@ -43,12 +43,13 @@ void discard(QPointer<QWidget>& view) {
 
 } // namespace
 
-MenuScreenStack::MenuScreenStack(QWidget* parent) : QWidget(parent), slide_(JellySprings::popover, 1.0) {
+MenuScreenStack::MenuScreenStack(const Appearance& appearance, QWidget* parent)
+    : QWidget(parent), slide_(JellySprings::popover, 1.0) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&slide_, &SpringAnimator::valueChanged, this, &MenuScreenStack::applySlide);
     connect(&slide_, &QAbstractAnimation::finished, this, &MenuScreenStack::finishSlide);
     // The keys move through the screen shown, not the one sliding out.
-    new KeyboardFocus(this, [this] { return current_.data(); });
+    new KeyboardFocus(appearance, this, [this] { return current_.data(); });
 }
 
 void MenuScreenStack::registerScreen(MenuBarScreen::Kind kind, Factory factory) {

@@ -12,6 +12,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class MenuBarNavigator;
 
 // The panel's screen area: it shows the one screen the navigator names and
@@ -28,7 +30,7 @@ class MenuScreenStack : public QWidget {
   public:
     using Factory = std::function<QWidget*(const MenuBarScreen& screen)>;
 
-    explicit MenuScreenStack(QWidget* parent = nullptr);
+    explicit MenuScreenStack(const Appearance& appearance, QWidget* parent = nullptr);
 
     void registerScreen(MenuBarScreen::Kind kind, Factory factory);
 

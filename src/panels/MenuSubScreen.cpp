@@ -32,7 +32,7 @@ QVBoxLayout* MenuSubScreen::beginContent(const QString& title, std::optional<QSt
     column->setSpacing(int(spacing_));
     MenuBarNavigator* navigator = context_.navigator;
     header_ = new MenuScreenHeader(
-        L10n::overview().text(), title, std::move(trailingText),
+        *context_.appearance, L10n::overview().text(), title, std::move(trailingText),
         [navigator] {
             if (navigator) navigator->popToRoot();
         },

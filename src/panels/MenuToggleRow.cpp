@@ -12,10 +12,10 @@
 
 namespace meterix {
 
-MenuToggleRow::MenuToggleRow(QString symbol, QList<QColor> colors, QString title,
-                             std::optional<QString> subtitle, bool isOn, std::function<void(bool)> onChange,
-                             QWidget* parent)
-    : QWidget(parent), switch_(new SwitchToggleStyle(isOn, this)) {
+MenuToggleRow::MenuToggleRow(const Appearance& appearance, QString symbol, QList<QColor> colors,
+                             QString title, std::optional<QString> subtitle, bool isOn,
+                             std::function<void(bool)> onChange, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), switch_(new SwitchToggleStyle(appearance_, isOn, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -24,10 +24,12 @@ MenuToggleRow::MenuToggleRow(QString symbol, QList<QColor> colors, QString title
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
     texts->addWidget(new TextView(
-        title, MeterixFont::rounded(11.5, QFont::Medium), [] { return LabelColor::primary(); }, false, this));
+        title, MeterixFont::rounded(11.5, QFont::Medium),
+        [this] { return LabelColor::primary(appearance_.scheme()); }, false, this));
     if (subtitle)
         texts->addWidget(new TextView(
-            *subtitle, MeterixFont::rounded(9.5, QFont::Medium), [] { return LabelColor::secondary(); }, true,
+            *subtitle, MeterixFont::rounded(9.5, QFont::Medium),
+            [this] { return LabelColor::secondary(appearance_.scheme()); }, true,
             this)); // a long subtitle wraps rather than widening the panel
     row->addLayout(texts);
     row->addStretch(1);

@@ -9,6 +9,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class SwitchToggleStyle;
 
 // A settings line of the panel: a small gradient icon tile, a title over an
@@ -18,7 +20,8 @@ class MenuToggleRow : public QWidget {
     Q_OBJECT
 
   public:
-    MenuToggleRow(QString symbol, QList<QColor> colors, QString title, std::optional<QString> subtitle,
+    MenuToggleRow(const Appearance& appearance, QString symbol, QList<QColor> colors, QString title,
+                  std::optional<QString> subtitle,
                   bool isOn, std::function<void(bool)> onChange, QWidget* parent = nullptr);
 
     static constexpr double spacing = 9;
@@ -34,6 +37,7 @@ class MenuToggleRow : public QWidget {
     void toggled(bool on);
 
   private:
+    const Appearance& appearance_;
     SwitchToggleStyle* switch_;
 };
 

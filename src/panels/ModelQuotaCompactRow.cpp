@@ -49,8 +49,9 @@ ModelQuotaCompactRow::Display ModelQuotaCompactRow::display(const ModelQuotaItem
     return d;
 }
 
-ModelQuotaCompactRow::ModelQuotaCompactRow(const ModelQuotaItem& model, QWidget* parent)
-    : QWidget(parent), model_(model), display_(display(model)), hover_(0.13) {
+ModelQuotaCompactRow::ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model,
+                                           QWidget* parent)
+    : QWidget(parent), appearance_(appearance), model_(model), display_(display(model)), hover_(0.13) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -97,7 +98,8 @@ void ModelQuotaCompactRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF all(rect());
     const double wash = hoverAmount();
-    if (wash > 0) p.fillPath(roundedRectPath(all, 8), withOpacity(Surface::hoverWash(), wash));
+    if (wash > 0)
+        p.fillPath(roundedRectPath(all, 8), withOpacity(Surface::hoverWash(appearance_.scheme()), wash));
 
     const QList<QColor> colors = toQColors(gradient(display_.tier));
     const QColor tint = colors.constFirst();
@@ -121,7 +123,7 @@ void ModelQuotaCompactRow::paintEvent(QPaintEvent*) {
     drawTextLine(p, percent, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, display_.percentText);
     const QRectF bar(percent.left() - kSpacing - barWidth, inner.center().y() - (kBarHeight + 4) / 2,
                      barWidth, kBarHeight + 4);
-    QuotaBar::paint(p, bar, display_.barPercentage, colors, kBarHeight, std::nullopt);
+    QuotaBar::paint(p, bar, display_.barPercentage, colors, kBarHeight, std::nullopt, appearance_.scheme());
 
     const QRectF room = nameRoom();
     const double textLeft = room.left();
@@ -131,11 +133,11 @@ void ModelQuotaCompactRow::paintEvent(QPaintEvent*) {
     const double block = nameMetrics.height() + kLineGap + typeMetrics.height();
     const double top = inner.center().y() - block / 2;
     p.setFont(nameFont());
-    p.setPen(LabelColor::primary());
+    p.setPen(LabelColor::primary(appearance_.scheme()));
     drawTextLine(p, QRectF(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                shownName());
     p.setFont(typeFont());
-    p.setPen(LabelColor::tertiary());
+    p.setPen(LabelColor::tertiary(appearance_.scheme()));
     drawTextLine(p, QRectF(textLeft, top + nameMetrics.height() + kLineGap, textWidth, typeMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                typeMetrics.elidedText(labelText(model_.quotaType), Qt::ElideRight, textWidth));

@@ -9,6 +9,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // One per-model line of the detail card: a tier dot, the model's name and
 // quota type, a small quota bar and the remaining figure, on a wash while the
 // pointer is over it.
@@ -30,7 +32,8 @@ class ModelQuotaCompactRow : public QWidget {
     static constexpr double barWidth = 46;
     static constexpr double percentWidth = 34;
 
-    explicit ModelQuotaCompactRow(const ModelQuotaItem& model, QWidget* parent = nullptr);
+    explicit ModelQuotaCompactRow(const Appearance& appearance, const ModelQuotaItem& model,
+                                  QWidget* parent = nullptr);
 
     const ModelQuotaItem& model() const { return model_; }
     bool isHovered() const { return hover_.isHovered(); }
@@ -52,6 +55,7 @@ class ModelQuotaCompactRow : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     ModelQuotaItem model_;
     Display display_;
     HoverFade hover_;

@@ -44,8 +44,8 @@ QFont summaryFont() {
 
 } // namespace
 
-ProductRow::ProductRow(MakerProduct product, QWidget* parent)
-    : QWidget(parent), product_(std::move(product)) {
+ProductRow::ProductRow(const Appearance& appearance, MakerProduct product, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), product_(std::move(product)) {
     static const bool readable = (QAccessible::installFactory(productRowAccessible), true);
     Q_UNUSED(readable);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -75,21 +75,20 @@ void ProductRow::paintEvent(QPaintEvent*) {
     const QFontMetricsF nfm(nameFont()), sfm(summaryFont()), bfm(badgeFont());
     const double top = inner.center().y() - (nfm.height() + 1 + sfm.height()) / 2;
     p.setFont(nameFont());
-    p.setPen(LabelColor::primary());
+    p.setPen(LabelColor::primary(appearance_.scheme()));
     const double nameW = nfm.horizontalAdvance(product_.name);
     drawTextLine(p, QRectF(left, top, nameW + 1, nfm.height()), Qt::AlignLeft | Qt::AlignVCenter, product_.name);
     if (product_.isExperimental) {
         const QString text = L10n::experimental().text();
         const QRectF badge(left + nameW + 5, top + (nfm.height() - bfm.height() - 2) / 2,
                            bfm.horizontalAdvance(text) + 8, bfm.height() + 2);
-        p.fillPath(roundedRectPath(badge, badge.height() / 2),
-                   Surface::hoverWash());
+        p.fillPath(roundedRectPath(badge, badge.height() / 2), Surface::hoverWash(appearance_.scheme()));
         p.setFont(badgeFont());
-        p.setPen(LabelColor::secondary());
+        p.setPen(LabelColor::secondary(appearance_.scheme()));
         drawTextLine(p, badge, Qt::AlignCenter, text);
     }
     p.setFont(summaryFont());
-    p.setPen(LabelColor::secondary());
+    p.setPen(LabelColor::secondary(appearance_.scheme()));
     const double room = std::max(0.0, right - left);
     drawTextLine(p, QRectF(left, top + nfm.height() + 1, room, sfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                sfm.elidedText(product_.summary, Qt::ElideRight, room));

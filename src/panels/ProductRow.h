@@ -6,6 +6,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // One of the maker's other products: its category's tile, its name (with an
 // "Experimental" badge) and a one-line summary. It leads nowhere (the product
 // has no public page), so it takes no pointer or keyboard, is drawn as text
@@ -14,7 +16,7 @@ class ProductRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit ProductRow(MakerProduct product, QWidget* parent = nullptr);
+    explicit ProductRow(const Appearance& appearance, MakerProduct product, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,6 +25,7 @@ class ProductRow : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     MakerProduct product_;
 };
 

@@ -42,21 +42,28 @@ class ToggleTile final : public QWidget {
 
 } // namespace
 
-ProviderToggleRow::ProviderToggleRow(Localization& localization, SettingsModel::ProviderToggle state, std::function<void()> onToggle,
+ProviderToggleRow::ProviderToggleRow(const Appearance& appearance, Localization& localization,
+                                     SettingsModel::ProviderToggle state, std::function<void()> onToggle,
                                      QWidget* parent)
-    : QWidget(parent), state_(state), tile_(new ToggleTile(this, this)),
+    : QWidget(parent), appearance_(appearance), state_(state), tile_(new ToggleTile(this, this)),
       name_(new TextView(
           displayName(state.provider), MeterixFont::rounded(11.5, QFont::Medium),
-          [this] { return state_.on ? LabelColor::primary() : LabelColor::secondary(); }, false, this)),
+          [this] {
+              return state_.on ? LabelColor::primary(appearance_.scheme())
+                               : LabelColor::secondary(appearance_.scheme());
+          },
+          false, this)),
       detected_(new TextCapsuleBadge(
-          localization, [] {
+          appearance_, localization,
+          [] {
               return TextCapsuleBadge::plain(L10n::detected().text(), MeterixFont::rounded(8.5, QFont::Bold),
                                              kGreen, withOpacity(kGreen, 0.15), 4.5, 1.5);
           },
           this)),
       lockNote_(new TextView(
-          QString(), MeterixFont::rounded(9, QFont::Medium), [] { return LabelColor::secondary(); }, true, this)),
-      switch_(new SwitchToggleStyle(state.on, this)) {
+          QString(), MeterixFont::rounded(9, QFont::Medium),
+          [this] { return LabelColor::secondary(appearance_.scheme()); }, true, this)),
+      switch_(new SwitchToggleStyle(appearance_, state.on, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 class Localization;
 class SwitchToggleStyle;
 class TextCapsuleBadge;
@@ -21,7 +23,8 @@ class ProviderToggleRow : public QWidget {
     Q_OBJECT
 
   public:
-    ProviderToggleRow(Localization& localization, SettingsModel::ProviderToggle state, std::function<void()> onToggle,
+    ProviderToggleRow(const Appearance& appearance, Localization& localization,
+                      SettingsModel::ProviderToggle state, std::function<void()> onToggle,
                       QWidget* parent = nullptr);
 
     const SettingsModel::ProviderToggle& state() const { return state_; }
@@ -32,6 +35,7 @@ class ProviderToggleRow : public QWidget {
     static constexpr double spacing = 9;
 
   private:
+    const Appearance& appearance_;
     void apply();
 
     SettingsModel::ProviderToggle state_;

@@ -55,13 +55,13 @@ std::optional<QString> QuotaBar::paceAccessibility(std::optional<double> pace) {
 }
 
 void QuotaBar::paint(QPainter& p, const QRectF& rect, double percentage, const QList<QColor>& colors,
-                     double height, std::optional<double> pace) {
+                     double height, std::optional<double> pace, Appearance::Scheme scheme) {
     const Geometry g = geometry(rect.width(), percentage, height, pace);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const double top = rect.top() + (rect.height() - height) / 2;
     const QRectF track(rect.left(), top, rect.width(), height);
-    p.fillPath(roundedRectPath(track, height / 2), Surface::track());
+    p.fillPath(roundedRectPath(track, height / 2), Surface::track(scheme));
 
     if (g.fillWidth) {
         const QRectF fill(rect.left(), top, *g.fillWidth, height);
@@ -93,7 +93,7 @@ void QuotaBar::paint(QPainter& p, const QRectF& rect, double percentage, const Q
     if (g.markerX) {
         const QRectF marker(rect.left() + *g.markerX, rect.top() + (rect.height() - g.frameHeight) / 2,
                             kMarkerWidth, g.frameHeight);
-        p.fillPath(roundedRectPath(marker, kMarkerWidth / 2), withOpacity(LabelColor::primary(), 0.55));
+        p.fillPath(roundedRectPath(marker, kMarkerWidth / 2), withOpacity(LabelColor::primary(scheme), 0.55));
         strokeInside(p, marker, kMarkerWidth / 2, 0.5, QColor::fromRgbF(1, 1, 1, 0.65f));
     }
     p.restore();
@@ -127,7 +127,8 @@ QSize QuotaBar::minimumSizeHint() const {
 
 void QuotaBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, QRectF(rect()), shown_.value(), colors_ ? colors_() : QList<QColor>{}, height_, pace_);
+    paint(p, QRectF(rect()), shown_.value(), colors_ ? colors_() : QList<QColor>{}, height_, pace_,
+          appearance_.scheme());
 }
 
 } // namespace meterix

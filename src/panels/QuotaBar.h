@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/SpringAnimator.h"
+#include "platform/ui/Appearance.h"
 
 #include <QColor>
 #include <QList>
@@ -11,7 +12,6 @@
 
 namespace meterix {
 
-class Appearance;
 
 // A horizontal quota bar: a capsule track, a gradient fill with a gloss and a
 // soft shadow for the remaining share, and an optional thin marker at the
@@ -39,7 +39,7 @@ class QuotaBar : public QWidget {
     static std::optional<QString> paceAccessibility(std::optional<double> pace);
     // Draws a bar into rect (its full frame, marker room included).
     static void paint(QPainter& painter, const QRectF& rect, double percentage, const QList<QColor>& colors,
-                      double height, std::optional<double> pace);
+                      double height, std::optional<double> pace, Appearance::Scheme scheme);
 
     double percentage() const { return percentage_; }
     std::optional<double> paceMarkerPercentage() const { return pace_; }

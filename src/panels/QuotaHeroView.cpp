@@ -28,11 +28,12 @@ namespace {
 // The ring's centre: the figure (rolling digits) or "---", and a caption under it.
 class HeroCentre final : public QWidget {
   public:
-    HeroCentre(double ringSize, QWidget* parent)
-        : QWidget(parent), ringSize_(ringSize),
-          digits_(new RollingDigitsView(
-              0, QStringLiteral("%"), MeterixFont::rounded(ringSize * 0.33, QFont::Bold),
-              LabelColor::primary(), MeterixFont::rounded(ringSize * 0.16, QFont::Bold), this)) {
+    HeroCentre(const Appearance& appearance, double ringSize, QWidget* parent)
+        : QWidget(parent), appearance_(appearance), ringSize_(ringSize),
+          digits_(new RollingDigitsView(0, QStringLiteral("%"),
+                                        MeterixFont::rounded(ringSize * 0.33, QFont::Bold),
+                                        LabelColor::primary(appearance_.scheme()),
+                                        MeterixFont::rounded(ringSize * 0.16, QFont::Bold), this)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(int(std::ceil(ringSize)), int(std::ceil(ringSize)));
@@ -41,7 +42,7 @@ class HeroCentre final : public QWidget {
     void present(const QuotaHeroView::Display& d) {
         display_ = d;
         if (d.figure) {
-            digits_->setColor(LabelColor::primary());
+            digits_->setColor(LabelColor::primary(appearance_.scheme()));
             digits_->setValue(*d.figure);
         }
         digits_->setVisible(d.figure.has_value());
@@ -57,19 +58,19 @@ class HeroCentre final : public QWidget {
             // Without a figure the caption says why, fitted inside the ring.
             const QuotaHeroView::RingCaption fit = QuotaHeroView::fitRingCaption(display_.centreCaption, ringSize_);
             p.setFont(topFont());
-            p.setPen(withOpacity(LabelColor::secondary(), 0.65));
+            p.setPen(withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65));
             p.drawText(fit.figureBox, Qt::AlignCenter, noFigureText());
             QFont font = captionFont();
             font.setPixelSize(qMax(1, qRound(fit.pixelSize)));
             p.setFont(font);
-            p.setPen(LabelColor::tertiary());
+            p.setPen(LabelColor::tertiary(appearance_.scheme()));
             for (int i = 0; i < fit.lines.size(); ++i)
                 p.drawText(fit.lineBoxes[i], Qt::AlignCenter | Qt::TextSingleLine, fit.lines[i]);
             return;
         }
         const Stack s = stack();
         p.setFont(captionFont());
-        p.setPen(LabelColor::secondary());
+        p.setPen(LabelColor::secondary(appearance_.scheme()));
         p.drawText(QRectF(0, s.top + s.topHeight - 2, width(), s.captionHeight), Qt::AlignCenter,
                    display_.centreCaption);
     }
@@ -94,6 +95,7 @@ class HeroCentre final : public QWidget {
         digits_->move(int(std::lround((width() - hint.width()) / 2.0)), int(std::lround(stack().top)));
     }
 
+    const Appearance& appearance_;
     double ringSize_;
     RollingDigitsView* digits_;
     QuotaHeroView::Display display_;
@@ -226,14 +228,15 @@ QuotaHeroView::Display QuotaHeroView::display(const Inputs& in, const QLocale& l
 
 QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization, const Inputs& inputs,
                              QWidget* parent)
-    : QWidget(parent), localization_(localization), inputs_(inputs) {
+    : QWidget(parent), appearance_(appearance), localization_(localization), inputs_(inputs) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
 
-    centre_ = new HeroCentre(inputs_.ringSize, nullptr);
-    ring_ = new RingGauge(0, {}, inputs_.ringSize, inputs_.ringSize * 0.105, true, centre_, this);
+    centre_ = new HeroCentre(appearance_, inputs_.ringSize, nullptr);
+    ring_ =
+        new RingGauge(appearance_, 0, {}, inputs_.ringSize, inputs_.ringSize * 0.105, true, centre_, this);
     row->addWidget(ring_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout();
@@ -243,22 +246,22 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     auto* badges = new QHBoxLayout(badgeRow_);
     badges->setContentsMargins(0, 0, 0, 0);
     badges->setSpacing(5);
-    withheldBadge_ = new TextCapsuleBadge(localization_, [] { return BadgeLook{}; }, badgeRow_);
+    withheldBadge_ = new TextCapsuleBadge(appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
     withheldBadge_->setObjectName(QStringLiteral("withheldBadge"));
-    liveBadge_ = new LiveStreamBadge(localization_, badgeRow_);
+    liveBadge_ = new LiveStreamBadge(appearance_, localization_, badgeRow_);
     liveBadge_->setObjectName(QStringLiteral("liveBadge"));
     badges->addWidget(withheldBadge_);
     badges->addWidget(liveBadge_);
     badges->addStretch(1);
     column->addWidget(badgeRow_);
     caption_ = new TextView(
-        QString(), MeterixFont::rounded(12.5, QFont::Bold), [] { return LabelColor::primary(); }, false,
-        this);
+        QString(), MeterixFont::rounded(12.5, QFont::Bold),
+        [this] { return LabelColor::primary(appearance_.scheme()); }, false, this);
     column->addWidget(caption_);
     resetLine_ =
         new SymbolLabel(SymbolLabel::Look{QStringLiteral("clock.arrow.circlepath"), 9.5,
                                           SymbolWeight::semibold, MeterixFont::rounded(10.5, QFont::DemiBold),
-                                          [] { return LabelColor::secondary(); }, 4, false},
+                                          [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, false},
                         QString(), this);
     resetLine_->setObjectName(QStringLiteral("resetLine"));
     column->addWidget(resetLine_);
@@ -280,21 +283,23 @@ void QuotaHeroView::setInputs(const Inputs& inputs) {
 
 void QuotaHeroView::refresh() {
     display_ = display(inputs_);
-    ring_->setGradientColors(display_.withheld ? withheldGaugeColors() : toQColors(gradient(display_.tier)));
+    ring_->setGradientColors(display_.withheld ? withheldGaugeColors(appearance_.scheme())
+                                               : toQColors(gradient(display_.tier)));
     ring_->setPercentage(display_.ringPercentage);
     static_cast<HeroCentre*>(centre_)->present(display_);
 
     if (display_.withheldBadge) {
         const QString text = *display_.withheldBadge;
-        withheldBadge_->setLook([text] {
+        withheldBadge_->setLook([text, this] {
             return TextCapsuleBadge::plain(text, MeterixFont::rounded(10, QFont::Bold),
-                                           LabelColor::secondary(), Surface::plateFill(), 6, 2.5);
+                                           LabelColor::secondary(appearance_.scheme()),
+                                           Surface::plateFill(appearance_.scheme()), 6, 2.5);
         });
     }
     withheldBadge_->setVisible(display_.withheldBadge.has_value());
     if (!display_.withheldBadge && (!tierBadge_ || tierBadge_->tier() != display_.tier)) {
         delete tierBadge_;
-        tierBadge_ = new TierBadge(localization_, display_.tier, false, badgeRow_);
+        tierBadge_ = new TierBadge(appearance_, localization_, display_.tier, false, badgeRow_);
         static_cast<QHBoxLayout*>(badgeRow_->layout())->insertWidget(0, tierBadge_);
     }
     if (tierBadge_) tierBadge_->setVisible(!display_.withheldBadge);

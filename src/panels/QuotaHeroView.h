@@ -85,6 +85,7 @@ class QuotaHeroView : public QWidget {
   private:
     void refresh();
 
+    const Appearance& appearance_;
     Localization& localization_;
     Inputs inputs_;
     Display display_;

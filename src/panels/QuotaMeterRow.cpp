@@ -26,7 +26,8 @@ namespace {
 // told apart by both ends of its name).
 class MiddleTruncatedText final : public QWidget {
   public:
-    MiddleTruncatedText(QFont font, QWidget* parent) : QWidget(parent), font_(std::move(font)) {
+    MiddleTruncatedText(const Appearance& appearance, QFont font, QWidget* parent)
+        : QWidget(parent), appearance_(appearance), font_(std::move(font)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -47,12 +48,13 @@ class MiddleTruncatedText final : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setFont(font_);
-        p.setPen(color_ ? color_() : LabelColor::primary());
+        p.setPen(color_ ? color_() : LabelColor::primary(appearance_.scheme()));
         const QString shown = QFontMetricsF(font_).elidedText(text_, Qt::ElideMiddle, width());
         drawTextLine(p, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
 
   private:
+    const Appearance& appearance_;
     QFont font_;
     QString text_;
     std::function<QColor()> color_;
@@ -97,7 +99,7 @@ QuotaMeterRow::Display QuotaMeterRow::display(const ModelQuotaItem& reading, con
 
 QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item, const Clock& clock,
                              QWidget* parent)
-    : QWidget(parent), clock_(clock), item_(item) {
+    : QWidget(parent), appearance_(appearance), clock_(clock), item_(item) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -105,17 +107,18 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
 
     auto* top = new QHBoxLayout();
     top->setSpacing(6);
-    name_ = new MiddleTruncatedText(MeterixFont::rounded(12, QFont::DemiBold), this);
+    name_ = new MiddleTruncatedText(appearance_, MeterixFont::rounded(12, QFont::DemiBold), this);
     top->addWidget(name_, 1);
     top->addSpacing(4);
     digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::rounded(12.5, QFont::Bold),
-                                    LabelColor::primary(), MeterixFont::rounded(9, QFont::Bold), this);
+                                    LabelColor::primary(appearance_.scheme()),
+                                    MeterixFont::rounded(9, QFont::Bold), this);
     emptyText_ = new TextView(
         L10n::empty().text(), MeterixFont::rounded(10, QFont::Bold),
         [this] { return toQColor(gradient(display_.tier).constFirst()); }, false, this);
     withheldText_ = new TextView(
         noFigureText(), MeterixFont::rounded(12.5, QFont::Bold),
-        [] { return withOpacity(LabelColor::secondary(), 0.65); }, false, this);
+        [this] { return withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65); }, false, this);
     emptyText_->setObjectName(QStringLiteral("empty"));
     withheldText_->setObjectName(QStringLiteral("withheld"));
     top->addWidget(digits_, 0, Qt::AlignBottom);
@@ -129,10 +132,10 @@ QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item,
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(6);
     left_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::Medium), [] { return LabelColor::tertiary(); }, true,
-        this);
+        QString(), MeterixFont::rounded(9.5, QFont::Medium),
+        [this] { return LabelColor::tertiary(appearance_.scheme()); }, true, this);
     right_ = new TextView(
-        QString(), MeterixFont::rounded(9.5, QFont::DemiBold), [] { return LabelColor::tertiary(); }, false,
+        QString(), MeterixFont::rounded(9.5, QFont::DemiBold), [this] { return LabelColor::tertiary(appearance_.scheme()); }, false,
         this);
     left_->setObjectName(QStringLiteral("leftText"));
     bottom->addWidget(left_, 1, Qt::AlignTop);
@@ -153,9 +156,11 @@ void QuotaMeterRow::refresh() {
     display_ = display(item_, clock_.now());
     const Display d = display_;
     const UsageTier tier = d.tier;
-    static_cast<MiddleTruncatedText*>(name_)->set(allowanceNameOverLine(labelText(item_.name), d.leftText), [secondary = d.nameSecondary] {
-        return secondary ? LabelColor::secondary() : LabelColor::primary();
-    });
+    static_cast<MiddleTruncatedText*>(name_)->set(
+        allowanceNameOverLine(labelText(item_.name), d.leftText), [this, secondary = d.nameSecondary] {
+            return secondary ? LabelColor::secondary(appearance_.scheme())
+                             : LabelColor::primary(appearance_.scheme());
+        });
     digits_->setVisible(d.value == Value::figure);
     emptyText_->setText(L10n::empty().text());
     emptyText_->setVisible(d.value == Value::empty);
@@ -165,8 +170,9 @@ void QuotaMeterRow::refresh() {
         digits_->setValue(*d.figure);
     }
 
-    bar_->setGradientColors(d.greyBar ? QuotaBar::Colors(withheldGaugeColors)
-                                      : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }));
+    bar_->setGradientColors(
+        d.greyBar ? QuotaBar::Colors([this] { return withheldGaugeColors(appearance_.scheme()); })
+                  : QuotaBar::Colors([tier] { return toQColors(gradient(tier)); }));
     bar_->setPercentage(d.barPercentage);
     bar_->setPaceMarkerPercentage(d.paceMarker);
     left_->setText(d.leftText);

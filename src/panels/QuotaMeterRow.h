@@ -52,6 +52,7 @@ class QuotaMeterRow : public QWidget {
     void refresh();
 
   private:
+    const Appearance& appearance_;
     const Clock& clock_;
     ModelQuotaItem item_;
     Display display_;

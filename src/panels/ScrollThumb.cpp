@@ -12,7 +12,8 @@
 
 namespace meterix {
 
-ScrollThumb::ScrollThumb(QScrollArea& area) : QWidget(&area), area_(area) {
+ScrollThumb::ScrollThumb(const Appearance& appearance, QScrollArea& area)
+    : QWidget(&area), appearance_(appearance), area_(area) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     area.installEventFilter(this);
@@ -53,7 +54,8 @@ void ScrollThumb::paintEvent(QPaintEvent*) {
     if (r.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedRectPath(r, r.width() / 2), withOpacity(LabelColor::secondary(), 0.55));
+    p.fillPath(roundedRectPath(r, r.width() / 2),
+               withOpacity(LabelColor::secondary(appearance_.scheme()), 0.55));
 }
 
 } // namespace meterix

@@ -7,6 +7,8 @@ class QScrollArea;
 
 namespace meterix {
 
+class Appearance;
+
 // The thin thumb along the right edge of a scrolling area of the app's own
 // (the card's body, the panel's screens): it shows that there is more than
 // the area holds, how much and where it stands. Nothing is drawn while
@@ -16,7 +18,7 @@ class ScrollThumb : public QWidget {
 
   public:
     // Follows area from now on, drawn over its viewport.
-    explicit ScrollThumb(QScrollArea& area);
+    explicit ScrollThumb(const Appearance& appearance, QScrollArea& area);
 
     static constexpr double width = 3;
     static constexpr double inset = 2; // from the right edge, the top and the bottom
@@ -33,6 +35,7 @@ class ScrollThumb : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    const Appearance& appearance_;
     void follow();
     QScrollArea& area_;
 };

@@ -7,8 +7,8 @@
 
 namespace meterix {
 
-SwitchToggleStyle::SwitchToggleStyle(bool isOn, QWidget* parent)
-    : QAbstractButton(parent), knob_(knobSpring, isOn ? 1.0 : 0.0) {
+SwitchToggleStyle::SwitchToggleStyle(const Appearance& appearance, bool isOn, QWidget* parent)
+    : QAbstractButton(parent), appearance_(appearance), knob_(knobSpring, isOn ? 1.0 : 0.0) {
     setCheckable(true);
     setChecked(isOn);
     setFocusPolicy(Qt::NoFocus);
@@ -40,7 +40,8 @@ void SwitchToggleStyle::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(drawnOpacity());
     const QRectF track((width() - trackWidth) / 2, (height() - trackHeight) / 2, trackWidth, trackHeight);
-    const QColor fill = isChecked() ? onTrack() : withOpacity(LabelColor::primary(), 0.16);
+    const QColor fill =
+        isChecked() ? onTrack() : withOpacity(LabelColor::primary(appearance_.scheme()), 0.16);
     p.fillPath(roundedRectPath(track, trackHeight / 2), fill);
     const double side = trackHeight - 2 * knobInset;
     const QRectF knob(track.left() + knobX(knob_.value()), track.top() + knobInset, side, side);

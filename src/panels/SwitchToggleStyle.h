@@ -6,6 +6,8 @@
 
 namespace meterix {
 
+class Appearance;
+
 // The small capsule switch of the panel's settings lines: a 28 x 16 track, blue
 // when on and faint when off, with a white knob that springs to the trailing
 // end when on and to the leading end when off. A click flips it once; disabled,
@@ -14,7 +16,7 @@ class SwitchToggleStyle : public QAbstractButton {
     Q_OBJECT
 
   public:
-    explicit SwitchToggleStyle(bool isOn = false, QWidget* parent = nullptr);
+    explicit SwitchToggleStyle(const Appearance& appearance, bool isOn = false, QWidget* parent = nullptr);
 
     static constexpr double trackWidth = 28;
     static constexpr double trackHeight = 16;
@@ -36,6 +38,7 @@ class SwitchToggleStyle : public QAbstractButton {
     void nextCheckState() override;
 
   private:
+    const Appearance& appearance_;
     SpringAnimator knob_;
 };
 

@@ -2,8 +2,9 @@
 
 namespace meterix {
 
-TextCapsuleBadge::TextCapsuleBadge(Localization& localization, std::function<BadgeLook()> look, QWidget* parent)
-    : CapsuleBadge(localization, parent), look_(std::move(look)) {
+TextCapsuleBadge::TextCapsuleBadge(const Appearance& appearance, Localization& localization,
+                                   std::function<BadgeLook()> look, QWidget* parent)
+    : CapsuleBadge(appearance, localization, parent), look_(std::move(look)) {
     textChanged();
 }
 

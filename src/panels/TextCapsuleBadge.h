@@ -13,7 +13,8 @@ class TextCapsuleBadge : public CapsuleBadge {
     Q_OBJECT
 
   public:
-    TextCapsuleBadge(Localization& localization, std::function<BadgeLook()> look, QWidget* parent = nullptr);
+    TextCapsuleBadge(const Appearance& appearance, Localization& localization,
+                     std::function<BadgeLook()> look, QWidget* parent = nullptr);
     QString text() const { return look().text; }
     void setLook(std::function<BadgeLook()> look);
 

@@ -27,7 +27,8 @@ TextView* wrappingText(const QString& text, const QFont& font, std::function<QCo
 
 } // namespace
 
-QWidget* unavailableNoticeSection(const UsageUnavailableNotice& n, QWidget* parent) {
+QWidget* unavailableNoticeSection(const Appearance& appearance, const UsageUnavailableNotice& n,
+                                  QWidget* parent) {
     auto* row = new QWidget();
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 4);
@@ -36,18 +37,24 @@ QWidget* unavailableNoticeSection(const UsageUnavailableNotice& n, QWidget* pare
     h->addWidget(new SymbolLabel(SymbolLabel::Look{fault ? QStringLiteral("exclamationmark.triangle.fill")
                                                          : QStringLiteral("info.circle.fill"),
                                                    15, SymbolWeight::semibold, MeterixFont::caption(),
-                                                   [fault] { return fault ? kFaultOrange : LabelColor::secondary(); },
+                                                   [fault, &appearance] {
+                                                       return fault ? kFaultOrange
+                                                                    : LabelColor::secondary(
+                                                                          appearance.scheme());
+                                                   },
                                                    0, false},
                                  QString(), row),
                  0, Qt::AlignVCenter);
     auto* v = new QVBoxLayout();
     v->setSpacing(2);
-    v->addWidget(
-        wrappingText(n.title, MeterixFont::rounded(11, QFont::DemiBold), [] { return LabelColor::primary(); }, row));
-    v->addWidget(wrappingText(n.detail, MeterixFont::rounded(9.5, QFont::Medium),
-                              [] { return LabelColor::secondary(); }, row));
+    v->addWidget(wrappingText(
+        n.title, MeterixFont::rounded(11, QFont::DemiBold),
+        [&appearance] { return LabelColor::primary(appearance.scheme()); }, row));
+    v->addWidget(wrappingText(
+        n.detail, MeterixFont::rounded(9.5, QFont::Medium),
+        [&appearance] { return LabelColor::secondary(appearance.scheme()); }, row));
     h->addLayout(v, 1);
-    return new InsetSection(n.header, std::nullopt, false, {row}, parent);
+    return new InsetSection(appearance, n.header, std::nullopt, false, {row}, parent);
 }
 
 } // namespace meterix

@@ -10,7 +10,7 @@
 namespace meterix {
 
 void BarGlass::paint(QWidget& widget, const QRegion& exposed, const QRectF& capsule, const QColor& tint,
-                     bool hovered, bool gliding) {
+                     bool hovered, bool gliding, Appearance::Scheme scheme) {
     if (!made_ || made_->capsule != capsule || made_->tint != tint || made_->hovered != hovered) {
         Made g;
         g.capsule = capsule;
@@ -32,11 +32,11 @@ void BarGlass::paint(QWidget& widget, const QRegion& exposed, const QRectF& caps
     // While the tint glides every frame has a glass of its own, drawn once:
     // stamping each would only push the lasting stamps out of the cache.
     if (gliding) {
-        made_->style.paint(painter, made_->capsule);
+        made_->style.paint(painter, made_->capsule, scheme);
         return;
     }
-    CachedPainting::draw(painter, made_->box, made_->key,
-                         [this](QPainter& q) { made_->style.paint(q, made_->capsule); });
+    CachedPainting::draw(painter, made_->box, made_->key, scheme,
+                         [this, scheme](QPainter& q) { made_->style.paint(q, made_->capsule, scheme); });
 }
 
 } // namespace meterix

@@ -19,10 +19,10 @@ namespace meterix {
 // or hover change.
 class BarGlass {
 public:
-    // Paints the glass on widget where exposed reaches it; gliding while the
-    // tint changes every frame.
+    // Paints the glass on widget where exposed reaches it, in scheme; gliding
+    // while the tint changes every frame.
     void paint(QWidget& widget, const QRegion& exposed, const QRectF& capsule, const QColor& tint, bool hovered,
-               bool gliding);
+               bool gliding, Appearance::Scheme scheme);
     // Whether a paint now would draw something else than the last one drew.
     bool differsFrom(const QRectF& capsule, const QColor& tint) const {
         return capsule != paintedCapsule_ || tint != paintedTint_;

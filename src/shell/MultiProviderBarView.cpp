@@ -44,8 +44,8 @@ MultiProviderBarView::MultiProviderBarView(MeterixPreferences& preferences,
     capsule_->setObjectName(QStringLiteral("barCapsule"));
     capsule_->setAttribute(Qt::WA_TranslucentBackground);
     capsule_->installEventFilter(this);
-    grabber_ = new GrabberHandle(false, capsule_);
-    divider_ = new HairlineDivider(BarLayout::dividerHeight, capsule_);
+    grabber_ = new GrabberHandle(services_.appearance, false, capsule_);
+    divider_ = new HairlineDivider(services_.appearance, BarLayout::dividerHeight, capsule_);
     loadingBar_ = new TabBarLoadingBar(services_.appearance, capsule_);
     loadingBar_->setObjectName(QStringLiteral("loadingBar"));
 
@@ -257,7 +257,8 @@ QColor MultiProviderBarView::currentTint() const {
 }
 
 void MultiProviderBarView::followAmbientTint() {
-    tint_->glideTo(ambientTint(ambientTier()), isVisible() && !services_.appearance.reduceMotion());
+    tint_->glideTo(ambientTint(ambientTier(), services_.appearance.scheme()),
+                   isVisible() && !services_.appearance.reduceMotion());
     loadingBar_->setTint(currentTint());
 }
 
@@ -407,7 +408,8 @@ bool MultiProviderBarView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MultiProviderBarView::paintEvent(QPaintEvent* event) {
-    glass_.paint(*this, event->region(), capsuleRect(), currentTint(), barHovered_, tint_->isGliding());
+    glass_.paint(*this, event->region(), capsuleRect(), currentTint(), barHovered_, tint_->isGliding(),
+                 services_.appearance.scheme());
 }
 
 } // namespace meterix

@@ -70,8 +70,8 @@ QColor tierColor(const UsageSnapshot& s) {
 // The colour a segment is picked out in (selected, at work): its tier's, or a
 // neutral grey when it shows no figure, for "---" has no tier, least of all
 // the critical one of 0 %.
-QColor accentOf(const UsageSnapshot& s, bool withheld) {
-    return withheld ? LabelColor::secondary() : tierColor(s);
+QColor accentOf(const UsageSnapshot& s, bool withheld, Appearance::Scheme scheme) {
+    return withheld ? LabelColor::secondary(scheme) : tierColor(s);
 }
 
 void paintShadow(QPainter& p, const QRectF& shape, double cornerRadius, double blur, const QColor& color,
@@ -92,7 +92,8 @@ ProviderSegmentView::ProviderSegmentView(const UsageSnapshot& snapshot, Appearan
     setCheckable(true); // the accessible "selected" state
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
-    digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::barValue(), LabelColor::primary(),
+    digits_ = new RollingDigitsView(0, QStringLiteral("%"), MeterixFont::barValue(),
+                                    LabelColor::primary(appearance_.scheme()),
                                     MeterixFont::rounded(8, QFont::DemiBold), this);
     digits_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The digits are drawn by this widget, under its press transform; their own
@@ -153,7 +154,7 @@ void ProviderSegmentView::setWorking(bool working) {
     working_ = working;
     if (working) {
         settle_.stop();
-        if (!pulse_) pulse_ = new EndlessPulse(this, 0.9, EasedSpec::easeInOut(), true);
+        if (!pulse_) pulse_ = new EndlessPulse(appearance_, this, 0.9, EasedSpec::easeInOut(), true);
     } else {
         const double from = pulse_ ? pulse_->value() : 0.0;
         delete pulse_;
@@ -217,8 +218,9 @@ void ProviderSegmentView::refresh() {
         // The digits roll only while shown: without motion they change unshown.
         if (appearance_.reduceMotion()) digits_->setVisible(false);
         digits_->setReading(snapshot_.headlineRemainingPercentage);
-        digits_->setColor(working_ ? tierColor(snapshot_)
-                                   : withOpacity(LabelColor::primary(), selected_ ? 1.0 : 0.92));
+        digits_->setColor(
+            working_ ? tierColor(snapshot_)
+                     : withOpacity(LabelColor::primary(appearance_.scheme()), selected_ ? 1.0 : 0.92));
         digits_->setVisible(true);
     } else {
         digits_->setVisible(false);
@@ -264,7 +266,7 @@ bool ProviderSegmentView::eventFilter(QObject* watched, QEvent* event) {
 bool ProviderSegmentView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // The app's own plate and type, not the system's yellow tooltip.
-        GlassTooltip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tooltip(), this);
+        GlassTooltip::showText(appearance_, static_cast<QHelpEvent*>(event)->globalPos(), tooltip(), this);
         return true;
     }
     return PressableButton::event(event);
@@ -299,7 +301,7 @@ void ProviderSegmentView::paintContent(QPainter& p, const QRectF& rect) {
     p.translate(-rect.center());
 
     const bool withheld = isWithheld();
-    const QColor tint = accentOf(snapshot_, withheld);
+    const QColor tint = accentOf(snapshot_, withheld, appearance_.scheme());
     const QRectF label = labelRect();
     paintPlate(p, label, tint, withheld);
 
@@ -326,7 +328,7 @@ void ProviderSegmentView::paintContent(QPainter& p, const QRectF& rect) {
 
     if (withheld) {
         p.setFont(noFigureType().font);
-        p.setPen(withOpacity(LabelColor::secondary(), 0.65));
+        p.setPen(withOpacity(LabelColor::secondary(appearance_.scheme()), 0.65));
         drawTextLine(p, text, Qt::AlignRight | Qt::AlignVCenter, noFigureText());
     } else if (!digits_->isHidden()) {
         renderingChildren_ = true;
@@ -340,14 +342,14 @@ void ProviderSegmentView::paintPlate(QPainter& p, const QRectF& label, const QCo
     QColor fill;
     QColor stroke;
     if (selected_) {
-        fill = withheld ? Surface::pressWash() : withOpacity(tint, 0.18);
-        stroke = withheld ? Surface::shellRim() : withOpacity(tint, 0.85);
+        fill = withheld ? Surface::pressWash(appearance_.scheme()) : withOpacity(tint, 0.18);
+        stroke = withheld ? Surface::shellRim(appearance_.scheme()) : withOpacity(tint, 0.85);
     } else if (working_) {
         fill = withOpacity(tint, 0.07 + 0.07 * pulse);
         stroke = withOpacity(tint, 0.35 + 0.40 * pulse);
     } else {
-        fill = withOpacity(Surface::hoverWash(), hovered_ ? 1.0 : 0.45);
-        stroke = withOpacity(Surface::shellRim(), hovered_ ? 1.0 : 0.5);
+        fill = withOpacity(Surface::hoverWash(appearance_.scheme()), hovered_ ? 1.0 : 0.45);
+        stroke = withOpacity(Surface::shellRim(appearance_.scheme()), hovered_ ? 1.0 : 0.5);
     }
     if (working_) {
         paintShadow(p, label, Radius::chip, 4, withOpacity(tint, 0.25), 1);
@@ -370,7 +372,7 @@ void ProviderSegmentView::paintPlate(QPainter& p, const QRectF& label, const QCo
     key += QByteArray::number(qRound(label.width() * 100)) + 'x' +
            QByteArray::number(qRound(label.height() * 100)) + '|' + QByteArray::number(fill.rgba(), 16) +
            '|' + QByteArray::number(stroke.rgba(), 16) + (selected_ ? "|1" : "|0");
-    CachedPainting::draw(p, label.adjusted(-1, -1, 1, 1), key, paint);
+    CachedPainting::draw(p, label.adjusted(-1, -1, 1, 1), key, appearance_.scheme(), paint);
 }
 
 void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, const QColor& tint, bool withheld) {
@@ -391,13 +393,14 @@ void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, cons
     }
 
     const QList<QColor> colors =
-        withheld ? withheldGaugeColors() : toQColors(gradient(tier()));
+        withheld ? withheldGaugeColors(appearance_.scheme()) : toQColors(gradient(tier()));
     const QColor symbolColor = selected_ || working_ ? tint
-                                                     : withOpacity(LabelColor::primary(), withheld ? 0.45 : 0.82);
+                                                     : withOpacity(LabelColor::primary(appearance_.scheme()),
+                                                                   withheld ? 0.45 : 0.82);
     const QString symbol = sfSymbol(snapshot_.provider);
     const double value = ring_.value();
     const auto paintCell = [&](QPainter& q) {
-        RingGauge::paintRing(q, centre, kRingSize, value, colors, kRingLine, true);
+        RingGauge::paintRing(q, centre, kRingSize, value, colors, kRingLine, true, appearance_.scheme());
         SymbolImage::paint(q, centre, kSymbolSize, symbol, symbolColor, SymbolWeight::bold);
     };
     if (ring_.state() == QAbstractAnimation::Running) {
@@ -407,7 +410,8 @@ void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, cons
         // repaints the segment many times a second): stamped from a pixmap.
         const double reach = kRingSize / 2 + RingGauge::overhang(kRingLine, true);
         // The key is written out again only when what it names changes.
-        RingStamp stamp{value, colors, symbolColor.rgba(), Surface::track().rgba(), symbol, {}};
+        RingStamp stamp{value,  colors, symbolColor.rgba(), Surface::track(appearance_.scheme()).rgba(),
+                        symbol, {}};
         if (!ringStamp_ || !ringStamp_->sameAs(stamp)) {
             stamp.key = "segment-ring|" + symbol.toLatin1() + '|' + QByteArray::number(value, 'g', 17);
             for (const QColor& c : colors)
@@ -417,7 +421,7 @@ void ProviderSegmentView::paintRingCell(QPainter& p, const QPointF& centre, cons
             ringStamp_ = std::move(stamp);
         }
         CachedPainting::draw(p, QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)),
-                             ringStamp_->key, paintCell);
+                             ringStamp_->key, appearance_.scheme(), paintCell);
     }
 
     if (working_) {

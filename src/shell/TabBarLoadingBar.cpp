@@ -13,7 +13,8 @@
 namespace meterix {
 
 TabBarLoadingBar::TabBarLoadingBar(const Appearance& appearance, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), sweep_(new EndlessPulse(this, 1.1, EasedSpec::easeInOut(), false)) {
+    : QWidget(parent), appearance_(appearance),
+      sweep_(new EndlessPulse(appearance, this, 1.1, EasedSpec::easeInOut(), false)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     fade_.setDuration(200);

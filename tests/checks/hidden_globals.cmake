@@ -1,14 +1,16 @@
-# No hidden globals: the system clock, the process environment and the home
-# folder are asked for only where the process is put together. Outside
-# src/app/AppComposition.*, src/app/main.cpp, defaultServices, the process-wide
-# services' shared() and the definitions of the readers themselves, a call of
-# Clock::system(), processEnvironment(), HostEnvironment::current(),
-# homeFolder() or AccountFileReader::home() in src/ (a default argument
-# included) fails: whatever reads time, a variable or the home is handed the
-# clock, the environment or the home it reads.
+# No hidden globals: the system clock, the process environment, the home
+# folder, the desktop's look and the interface's language are asked for only
+# where the process is put together. Outside src/app/AppComposition.*,
+# src/app/main.cpp, defaultServices, the process-wide services' shared() and
+# the definitions of the readers themselves, a call of Clock::system(),
+# processEnvironment(), HostEnvironment::current(), homeFolder(),
+# AccountFileReader::home(), Appearance::shared() or Localization::shared() in
+# src/ (a default argument included) fails: whatever reads time, a variable,
+# the home, the look or the language is handed the one it reads.
 cmake_minimum_required(VERSION 3.25)
 
 set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder|AccountFileReader::home")
+string(APPEND readers "|Appearance::shared|Localization::shared")
 set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
 # Where the process is put together, or the readers are defined: the
 # definitions (and the process's XDG folders, which start from its home), the
@@ -48,7 +50,8 @@ foreach(source ${sources})
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment or the home in):\n${faults}")
+  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment, "
+                      "the home, the look or the language in):\n${faults}")
 endif()
 
 # Nor is the process environment read or changed, nor the home asked of Qt,

@@ -88,8 +88,8 @@ class CatViewTest : public ::testing::Test {
             auto engine = std::make_unique<PixelCatEngine>(PixelCatEngine::Dependencies{
                 &random, &timers, &overlay, &SoundEffectsEngine::shared()});
             PixelCatEngine* made = engine.get();
-            auto* cat = new PixelCatView(std::move(engine), prefs, Localization::shared(), std::move(hooks), &b,
-                                         motion);
+            auto* cat = new PixelCatView(std::move(engine), prefs, Appearance::shared(),
+                                         Localization::shared(), std::move(hooks), &b, motion);
             engines.insert(cat, made);
             QObject::connect(&b, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
             QObject::connect(cat, &PixelCatView::paintedRegionChanged, &b,

@@ -67,16 +67,16 @@ TEST_F(Cards, IconTileWithoutColoursStillShowsSymbolAndRimButNoShadow) {
 }
 
 TEST_F(Cards, SectionWithoutTitleOrFootnoteIsOnlyThePlate) {
-    InsetSection section(std::nullopt, std::nullopt, false, {row()});
+    InsetSection section(Appearance::shared(), std::nullopt, std::nullopt, false, {row()});
     EXPECT_EQ(section.findChild<TextView*>(QStringLiteral("sectionTitle"), Qt::FindDirectChildrenOnly), nullptr);
     EXPECT_EQ(section.findChild<TextView*>(QStringLiteral("footnote"), Qt::FindDirectChildrenOnly), nullptr);
     EXPECT_EQ(section.layout()->count(), 1);
 }
 
 TEST_F(Cards, TitleIsUpperCaseSecondaryAndFootnoteWraps) {
-    InsetSection section(QStringLiteral("Quota detail"), QStringLiteral("A long footnote that has to wrap onto more lines"),
-                         false, {row()});
-    InsetSection capitals(QStringLiteral("QUOTA DETAIL"), std::nullopt, false, {row()});
+    InsetSection section(Appearance::shared(), QStringLiteral("Quota detail"),
+                         QStringLiteral("A long footnote that has to wrap onto more lines"), false, {row()});
+    InsetSection capitals(Appearance::shared(), QStringLiteral("QUOTA DETAIL"), std::nullopt, false, {row()});
     auto* title = section.findChild<TextView*>(QStringLiteral("sectionTitle"), Qt::FindDirectChildrenOnly);
     auto* written = capitals.findChild<TextView*>(QStringLiteral("sectionTitle"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(title, nullptr);
@@ -93,7 +93,7 @@ TEST_F(Cards, TitleIsUpperCaseSecondaryAndFootnoteWraps) {
 
 TEST_F(Cards, FlushRowsTouchThePlatesSides) {
     auto* inset = row();
-    InsetSection spaced(std::nullopt, std::nullopt, false, {inset, row()});
+    InsetSection spaced(Appearance::shared(), std::nullopt, std::nullopt, false, {inset, row()});
     spaced.resize(300, spaced.sizeHint().height());
     test::renderWidget(spaced);
     EXPECT_EQ(inset->geometry().left(), 10);
@@ -101,7 +101,7 @@ TEST_F(Cards, FlushRowsTouchThePlatesSides) {
 
     auto* first = row();
     auto* second = row();
-    InsetSection flush(std::nullopt, std::nullopt, true, {first, second});
+    InsetSection flush(Appearance::shared(), std::nullopt, std::nullopt, true, {first, second});
     flush.resize(300, flush.sizeHint().height());
     test::renderWidget(flush);
     EXPECT_EQ(first->geometry().left(), 0);
@@ -111,7 +111,7 @@ TEST_F(Cards, FlushRowsTouchThePlatesSides) {
 }
 
 TEST_F(Cards, RowSeparatorIsIndentedOnTheLeadingEdge) {
-    RowSeparator separator(30);
+    RowSeparator separator(Appearance::shared(), 30);
     separator.resize(100, 1);
     QImage img(200, 2, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(2);
@@ -140,18 +140,20 @@ TEST_F(Cards, TierBadgeCompactIsSmallerWithTheSameColoursAndSymbol) {
 }
 
 TEST_F(Cards, BadgesSpeakTheResolvedLanguage) {
+    Appearance& look = Appearance::shared();
+    Localization& words = Localization::shared();
     test::speak(ResolvedLanguage::korean);
-    EXPECT_EQ(TierBadge(Localization::shared(), UsageTier::caution, false).accessibleName(), QStringLiteral("주의"));
-    EXPECT_EQ(LiveStreamBadge(Localization::shared()).accessibleName(), QStringLiteral("AI 작업 진행 중"));
-    EXPECT_EQ(AppOpenBadge(Localization::shared()).accessibleName(), QStringLiteral("데스크톱 앱 실행 중"));
+    EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("주의"));
+    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI 작업 진행 중"));
+    EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("데스크톱 앱 실행 중"));
     test::speak(ResolvedLanguage::english);
-    EXPECT_EQ(TierBadge(Localization::shared(), UsageTier::caution, false).accessibleName(), QStringLiteral("Caution"));
-    EXPECT_EQ(LiveStreamBadge(Localization::shared()).accessibleName(), QStringLiteral("AI task in progress"));
-    EXPECT_EQ(AppOpenBadge(Localization::shared()).accessibleName(), QStringLiteral("Desktop app running"));
+    EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("Caution"));
+    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI task in progress"));
+    EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("Desktop app running"));
 }
 
 TEST_F(Cards, TheWorkingBadgeBreathesOnlyOnScreenAndWithMotion) {
-    LiveStreamBadge badge(Localization::shared());
+    LiveStreamBadge badge(Appearance::shared(), Localization::shared());
     const EndlessPulse* pulse = badge.findChild<EndlessPulse*>();
     EXPECT_FALSE(pulse->isRunning());
     badge.show();
@@ -182,7 +184,7 @@ TEST_F(Cards, ABadgeGrowsInAndShrinksAwayOnScreenUnlessMotionIsReduced) {
         QWidget host;
         host.resize(120, 40);
         host.show();
-        auto* badge = new AppOpenBadge(Localization::shared(), &host);
+        auto* badge = new AppOpenBadge(Appearance::shared(), Localization::shared(), &host);
         badge->resize(badge->sizeHint());
         const QRect all(QPoint(), badge->size());
         badge->appear();
@@ -222,7 +224,7 @@ TEST_F(Cards, ABadgeGrowsInAndShrinksAwayOnScreenUnlessMotionIsReduced) {
 
 TEST_F(Cards, ABadgeOutOfSightIsThereOrGoneAtOnce) {
     QWidget host; // never shown
-    auto* badge = new LiveStreamBadge(Localization::shared(), &host);
+    auto* badge = new LiveStreamBadge(Appearance::shared(), Localization::shared(), &host);
     badge->appear();
     EXPECT_FALSE(badge->isHidden());
     EXPECT_TRUE(test::drawnWhole(*badge));
@@ -268,17 +270,17 @@ TEST_F(Cards, Grabs) {
         for (UsageTier tier : {UsageTier::abundant, UsageTier::steady, UsageTier::caution, UsageTier::critical}) {
             int widths[2] = {};
             for (bool compact : {false, true}) {
-                TierBadge badge(Localization::shared(), tier, compact);
+                TierBadge badge(Appearance::shared(), Localization::shared(), tier, compact);
                 badges << test::renderWidget(badge, 2.0);
                 widths[compact] = badge.width();
                 EXPECT_GT(count(badges.last(), toQColor(accent(tier))), 20) << label(tier).toStdString();
             }
             EXPECT_LT(widths[1], widths[0]);
         }
-        LiveStreamBadge live(Localization::shared());
+        LiveStreamBadge live(Appearance::shared(), Localization::shared());
         badges << test::renderWidget(live, 2.0);
         EXPECT_GT(count(badges.last(), LiveStreamBadge::live()), 20);
-        AppOpenBadge open(Localization::shared());
+        AppOpenBadge open(Appearance::shared(), Localization::shared());
         badges << test::renderWidget(open, 2.0);
         EXPECT_EQ(count(badges.last(), LiveStreamBadge::live()), 0);
         const QString suffix = scheme == Scheme::dark ? QStringLiteral("-dark") : QStringLiteral("-light");

@@ -69,7 +69,7 @@ TEST_F(Glass, NegativeElevationDrawsAsZero) {
 }
 
 TEST_F(Glass, TheViewFollowsThePointer) {
-    LiquidGlassView view(liquidCapsule(Radius::bar, false), Metric::panelBleed);
+    LiquidGlassView view(Appearance::shared(), liquidCapsule(Radius::bar, false), Metric::panelBleed);
     view.resize(240, int(Metric::barHeight + 2 * Metric::panelBleed));
     QSignalSpy hovered(&view, &LiquidGlassView::hoveredChanged);
     QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));

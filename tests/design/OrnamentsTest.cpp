@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(Ornaments, GrabberGrowsAndDarkensWhenActive) {
-    GrabberHandle grabber(false);
+    GrabberHandle grabber(Appearance::shared(), false);
     const double idleHeight = grabber.currentHeight(), idleOpacity = grabber.currentOpacity();
     EXPECT_FALSE(grabber.isActive());
     grabber.setActive(true); // not on screen: at once
@@ -42,7 +42,7 @@ TEST_F(Ornaments, GrabberGrowsAndDarkensWhenActive) {
     EXPECT_GT(grabber.currentOpacity(), idleOpacity);
     EXPECT_EQ(grabber.sizeHint().height(), qCeil(grabber.currentHeight())); // room for the grown handle
 
-    GrabberHandle shown(false);
+    GrabberHandle shown(Appearance::shared(), false);
     shown.show();
     shown.setActive(true); // on screen: the hover spring carries it
     EXPECT_DOUBLE_EQ(shown.currentHeight(), idleHeight); // not there yet
@@ -50,7 +50,7 @@ TEST_F(Ornaments, GrabberGrowsAndDarkensWhenActive) {
 }
 
 TEST_F(Ornaments, GrabberPaintsItsCapsuleOnly) {
-    GrabberHandle idle(false);
+    GrabberHandle idle(Appearance::shared(), false);
     const QImage img = test::renderWidget(idle, 4.0);
     // 12 of 15 high: the top row stays clear, the middle is inked.
     EXPECT_EQ(qAlpha(img.pixel(6, 2)), 0);
@@ -79,7 +79,7 @@ TEST_F(Ornaments, APressableDrawsOnlyForRepaintsThatReachItsContent) {
 }
 
 TEST_F(Ornaments, HairlineDividerFadesOutAtBothEnds) {
-    HairlineDivider divider(14);
+    HairlineDivider divider(Appearance::shared(), 14);
     const QImage img = test::renderWidget(divider, 2.0);
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(0, img.height() - 1)), 0);
@@ -90,7 +90,7 @@ TEST_F(Ornaments, CapsuleGaugeIsNeverNarrowerThanItIsHigh) {
     // Fill widths of a 100 x 8 gauge: at least a circle, at most the gauge.
     for (const auto& [percentage, fill] : {std::pair{0.0, 8.0}, {5.0, 8.0}, {50.0, 50.0}, {150.0, 100.0}, {std::nan(""), 100.0}})
         EXPECT_DOUBLE_EQ(LiquidCapsuleGauge::fillWidth(percentage, 100, 8), fill) << percentage;
-    LiquidCapsuleGauge gauge(-5, {QColor(0x28CD41), QColor(0x188028)}, 100, 8, false);
+    LiquidCapsuleGauge gauge(Appearance::shared(), -5, {QColor(0x28CD41), QColor(0x188028)}, 100, 8, false);
     EXPECT_DOUBLE_EQ(gauge.percentage(), 0);
     const QImage empty = test::renderWidget(gauge, 2);
     EXPECT_GT(empty.pixelColor(8, 8).green(), 150); // the circle at the leading end
@@ -98,7 +98,7 @@ TEST_F(Ornaments, CapsuleGaugeIsNeverNarrowerThanItIsHigh) {
     gauge.setPercentage(70); // not on screen: at once
     const QImage filled = test::renderWidget(gauge, 2);
     EXPECT_GT(filled.pixelColor(130, 8).green(), 100);
-    LiquidCapsuleGauge glowing(40, {QColor(0xFF453A), QColor(0xB31B1B)}, 100, 8, true);
+    LiquidCapsuleGauge glowing(Appearance::shared(), 40, {QColor(0xFF453A), QColor(0xB31B1B)}, 100, 8, true);
     test::saveGrab(test::sheet({empty, filled, test::renderWidget(glowing, 2)}, Qt::white), QStringLiteral("capsule-gauges"));
 }
 
@@ -107,7 +107,7 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHande
                                                       QSettings::IniFormat),
                           [] { return QStringList(); });
     language.assignPreference(AppLanguage::korean);
-    LiveActivityDot dot(language, Qt::green);
+    LiveActivityDot dot(Appearance::shared(), language, Qt::green);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("사용량 새로고침 중"));
     language.assignPreference(AppLanguage::english);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("Refreshing usage"));

@@ -30,7 +30,7 @@ QImage ring(double percentage, const QList<QColor>& colors, bool glow = false, d
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setOpacity(opacity);
-    RingGauge::paintRing(p, QPointF(60, 60), 100, percentage, colors, 10, glow);
+    RingGauge::paintRing(p, QPointF(60, 60), 100, percentage, colors, 10, glow, Scheme::light);
     return img;
 }
 
@@ -59,7 +59,7 @@ TEST_F(Ring, PercentagesAreClamped) {
     EXPECT_DOUBLE_EQ(RingGauge::clamped(150), 100);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(-5), 0);
     EXPECT_DOUBLE_EQ(RingGauge::clamped(std::nan("")), 100);
-    RingGauge g(std::nan(""), {}, 22, 3, false);
+    RingGauge g(Appearance::shared(), std::nan(""), {}, 22, 3, false);
     EXPECT_DOUBLE_EQ(g.percentage(), 100);
 }
 
@@ -119,11 +119,11 @@ TEST_F(Ring, GlowOnlyWhenAskedFor) {
 
 TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     auto* label = new QLabel(QStringLiteral("42"));
-    RingGauge gauge(40, {Qt::red}, 22, 3, false, label);
+    RingGauge gauge(Appearance::shared(), 40, {Qt::red}, 22, 3, false, label);
     EXPECT_EQ(label->parentWidget(), &gauge);
     const QRect inner = label->geometry();
     EXPECT_NEAR(inner.center().x(), gauge.rect().center().x(), 1);
-    RingGauge at90(90, {Qt::red}, 22, 3, false, new QLabel(QStringLiteral("42")));
+    RingGauge at90(Appearance::shared(), 90, {Qt::red}, 22, 3, false, new QLabel(QStringLiteral("42")));
     const QImage ninety = at90.grab().toImage();
     gauge.setPercentage(90); // hidden: at once
     EXPECT_EQ(gauge.grab().toImage(), ninety);
@@ -134,7 +134,7 @@ TEST_F(Ring, TheWidgetCentresItsViewAndGlidesOnlyWhenShown) {
     gauge.hide();
 
     // Its stroke is as thick as its line width: the rows inked at 12 o'clock.
-    RingGauge wide(90, {Qt::red}, 60, 8, false);
+    RingGauge wide(Appearance::shared(), 90, {Qt::red}, 60, 8, false);
     const QImage drawn = wide.grab().toImage();
     int inked = 0;
     for (int y = 0; y < drawn.height() / 4; ++y) inked += isRed(drawn.pixelColor(drawn.width() / 2, y)) ? 1 : 0;
@@ -153,7 +153,8 @@ namespace {
 TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
     test::forgetDrawnImages();
     const auto draw = [](QPainter& q, const QPointF& centre) {
-        RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true);
+        RingGauge::paintRing(q, centre, 19, 42, toQColors(gradient(UsageTier::steady)), 2.4, true,
+                             Scheme::light);
     };
     struct Row {
         double dpr;
@@ -173,7 +174,7 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
             stamped.fill(Qt::transparent);
             QPainter p(&stamped);
             const QRectF box(row.centre - QPointF(15, 15), QSizeF(30, 30));
-            CachedPainting::draw(p, box, "test-ring", [&](QPainter& q) {
+            CachedPainting::draw(p, box, "test-ring", Scheme::light, [&](QPainter& q) {
                 ++painted;
                 draw(q, row.centre);
             });
@@ -184,7 +185,10 @@ TEST_F(Ring, CachedStampsMatchDirectPaintingAndForgetTheOldScheme) {
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     int painted = 0;
-    const auto again = [&] { CachedPainting::draw(p, QRectF(5, 5, 30, 30), "test-look", [&](QPainter&) { ++painted; }); };
+    const auto again = [&] {
+        CachedPainting::draw(p, QRectF(5, 5, 30, 30), "test-look", Appearance::shared().scheme(),
+                             [&](QPainter&) { ++painted; });
+    };
     again();
     again();
     test::showLook(Scheme::dark);
@@ -214,15 +218,15 @@ TEST_F(Ring, StampsStayWithinTheirBudget) {
         const auto key = [](int i) { return "budget-" + QByteArray::number(i); };
         const int many = 2 * row.budget / int(61 * 61 * row.dpr * row.dpr * 4);
         for (int i = 0; i < many; ++i)
-            CachedPainting::draw(p, box, key(i), fill);
+            CachedPainting::draw(p, box, key(i), Scheme::light, fill);
         ASSERT_EQ(painted, many);
         // The newest stamps that fit at this scale's budget are stamped, not
         // drawn again, the newest first; the oldest went.
         const int held = row.budget / int(std::pow(std::ceil(60 * row.dpr) + 1, 2) * 4) - 1;
         for (int i = many - 1; i >= many - held; --i)
-            CachedPainting::draw(p, box, key(i), fill);
+            CachedPainting::draw(p, box, key(i), Scheme::light, fill);
         EXPECT_EQ(painted, many) << row.dpr;
-        CachedPainting::draw(p, box, key(0), fill);
+        CachedPainting::draw(p, box, key(0), Scheme::light, fill);
         EXPECT_EQ(painted, many + 1) << row.dpr;
     }
     test::forgetDrawnImages();

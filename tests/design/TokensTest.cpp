@@ -77,7 +77,7 @@ QImage shadowOf(double elevation) {
     QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    AmbientElevation(elevation).paint(p, QRectF(60, 60, 80, 40), 10);
+    AmbientElevation(elevation).paint(p, QRectF(60, 60, 80, 40), 10, Appearance::shared().scheme());
     return img;
 }
 
@@ -171,7 +171,7 @@ TEST_F(Tokens, HairlineRuleIsHalfAPointAtTheTop) {
     img.setDevicePixelRatio(2);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    paintHairlineRule(p, QRectF(0, 0, 20, 10));
+    paintHairlineRule(p, QRectF(0, 0, 20, 10), Appearance::shared().scheme());
     p.end();
     EXPECT_GT(qAlpha(img.pixel(10, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(10, 1)), 0);

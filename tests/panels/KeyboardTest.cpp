@@ -69,9 +69,9 @@ TEST_F(PanelKeyboardTest, TabAndArrowsGoThroughTheControlsTopToBottom) {
         }
         QWidget* ringed = QApplication::focusWidget();
         const auto top = [&] { return test::pixelAt(test::renderWidget(*ringed), ringed->width() / 2.0, 1).rgb(); };
-        EXPECT_EQ(top(), accentColor().rgb());
+        EXPECT_EQ(top(), accentColor(Appearance::shared().scheme()).rgb());
         ringed->clearFocus();
-        EXPECT_NE(top(), accentColor().rgb());
+        EXPECT_NE(top(), accentColor(Appearance::shared().scheme()).rgb());
     }
 }
 

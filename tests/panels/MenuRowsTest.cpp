@@ -138,10 +138,12 @@ TEST_F(MenuRowsTest, BusyRowTurnsAndSnapsBackUpright) {
 
 TEST_F(MenuRowsTest, PlateRowIsAButtonOnlyWithAnAction) {
     int clicks = 0;
-    MenuPlateRow still(QStringLiteral("Claude Code"), QStringLiteral("Max"), true, {}, new QLabel(), nullptr);
+    MenuPlateRow still(Appearance::shared(), QStringLiteral("Claude Code"), QStringLiteral("Max"), true, {},
+                       new QLabel(), nullptr);
     auto* trailing = new QLabel(QStringLiteral("70%"));
     MenuPlateRow live(
-        QStringLiteral("Claude Code"), QStringLiteral("Max"), true, [&clicks] { ++clicks; }, new QLabel(), trailing);
+        Appearance::shared(), QStringLiteral("Claude Code"), QStringLiteral("Max"), true,
+        [&clicks] { ++clicks; }, new QLabel(), trailing);
     still.resize(312, still.sizeHint().height());
     live.resize(312, live.sizeHint().height());
 
@@ -168,14 +170,16 @@ TEST_F(MenuRowsTest, PlateRowSubtitleWrapsBeforeItIsCut) {
         EXPECT_EQ(shown.size(), lines) << width;
         EXPECT_EQ(shown.join(QLatin1Char(' ')) == reason, whole) << width;
     }
-    MenuPlateRow row(QStringLiteral("Zed AI"), reason, true, [] {}, new QLabel(QStringLiteral("---")), nullptr);
+    MenuPlateRow row(
+        Appearance::shared(), QStringLiteral("Zed AI"), reason, true, [] {},
+        new QLabel(QStringLiteral("---")), nullptr);
     EXPECT_GT(row.heightForWidth(200), row.heightForWidth(600));
 }
 
 TEST_F(MenuRowsTest, HeaderKeepsItsTitleBetweenMarginsAndReadsAsAScreen) {
     int backs = 0;
     MenuScreenHeader header(
-        QStringLiteral("Overview"),
+        Appearance::shared(), QStringLiteral("Overview"),
         QStringLiteral("A very long screen title that cannot possibly fit on the header line"),
         QStringLiteral("3 accounts"), [&backs] { ++backs; });
     header.resize(312, header.sizeHint().height());
@@ -194,17 +198,18 @@ TEST_F(MenuRowsTest, HeaderKeepsItsTitleBetweenMarginsAndReadsAsAScreen) {
 
 TEST_F(MenuRowsTest, SwitchFlipsOncePerClickAndIgnoresClicksWhileDisabled) {
     QList<bool> flips;
-    MenuToggleRow row(QStringLiteral("speaker.wave.2.fill"), {QColor(255, 159, 10), QColor(194, 91, 0)},
-                      QStringLiteral("Sound"), QStringLiteral("Haptics and sounds"), false,
-                      [&flips](bool on) { flips << on; });
+    MenuToggleRow row(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"),
+                      {QColor(255, 159, 10), QColor(194, 91, 0)}, QStringLiteral("Sound"),
+                      QStringLiteral("Haptics and sounds"), false, [&flips](bool on) { flips << on; });
     SwitchToggleStyle* sw = row.findChild<SwitchToggleStyle*>(QStringLiteral("switch"));
     EXPECT_EQ(row.accessibleDescription(), QStringLiteral("Off"));
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_EQ(flips, QList<bool>{true});
     EXPECT_TRUE(row.isOn());
     // Hidden: no slide, the knob is drawn at its end at once.
-    MenuToggleRow on(QStringLiteral("speaker.wave.2.fill"), {QColor(255, 159, 10), QColor(194, 91, 0)},
-                     QStringLiteral("Sound"), QStringLiteral("Haptics and sounds"), true, [](bool) {});
+    MenuToggleRow on(Appearance::shared(), QStringLiteral("speaker.wave.2.fill"),
+                     {QColor(255, 159, 10), QColor(194, 91, 0)}, QStringLiteral("Sound"),
+                     QStringLiteral("Haptics and sounds"), true, [](bool) {});
     EXPECT_EQ(sw->grab().toImage(), on.findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->grab().toImage());
     EXPECT_EQ(row.accessibleDescription(), QStringLiteral("On"));
     QTest::mouseClick(sw, Qt::LeftButton);

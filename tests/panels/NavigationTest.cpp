@@ -166,7 +166,7 @@ class MenuScreenStackTest : public ::testing::Test {
     QString shown() const { return stack_.currentView() ? stack_.currentView()->objectName() : QString(); }
 
     MenuBarNavigator nav_;
-    MenuScreenStack stack_;
+    MenuScreenStack stack_{Appearance::shared()};
 
     // The screens standing in the stack: two while one slides out.
     qsizetype screensIn() const { return stack_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(); }

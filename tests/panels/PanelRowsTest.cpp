@@ -37,7 +37,7 @@ TEST_F(PanelRows, AClickOnTheSelectedLanguageStillWrites) {
     AppLanguage stored = AppLanguage::korean;
     QList<AppLanguage> writes;
     LanguageSegmentedPicker picker(
-        [&] { return stored; },
+        Appearance::shared(), [&] { return stored; },
         [&](AppLanguage l) {
             writes.append(l);
             stored = l;
@@ -57,7 +57,7 @@ TEST_F(PanelRows, AClickOnTheSelectedLanguageStillWrites) {
 TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
     AppLanguage stored = AppLanguage::system;
     LanguageSegmentedPicker picker(
-        [&] { return stored; }, [&](AppLanguage l) { stored = l; });
+        Appearance::shared(), [&] { return stored; }, [&](AppLanguage l) { stored = l; });
     EXPECT_EQ(test::languageSegment(picker, AppLanguage::system)->accessibleName(), QStringLiteral("Follow System"));
     test::speak(ResolvedLanguage::korean);
     picker.refresh();
@@ -70,7 +70,8 @@ TEST_F(PanelRows, LanguageSegmentsAreNamedInTheResolvedLanguage) {
 // never by the Korean names they are stored under.
 TEST_F(PanelRows, CoatSwatchesAreNamedInTheInterfacesLanguage) {
     PixelCatBreed stored = PixelCatBreed::orangeTabby;
-    CatBreedSwatchPicker picker([&] { return stored; }, [&](PixelCatBreed b) { stored = b; });
+    CatBreedSwatchPicker picker(
+        Appearance::shared(), [&] { return stored; }, [&](PixelCatBreed b) { stored = b; });
     const struct {
         ResolvedLanguage language;
         QStringList names;
@@ -90,7 +91,8 @@ TEST_F(PanelRows, CoatSwatchesAreNamedInTheInterfacesLanguage) {
 }
 
 TEST_F(PanelRows, AccountRowIsOneAccessibleElementAndDimsWhenUnreadable) {
-    AccountRow row({.label = QStringLiteral("d***@example.com"),
+    AccountRow row(Appearance::shared(),
+                   {.label = QStringLiteral("d***@example.com"),
                     .sourceBadge = QStringLiteral("CLI"),
                     .sourceSymbol = QStringLiteral("terminal"),
                     .isDisplayed = true,
@@ -151,7 +153,7 @@ TEST_F(PanelRows, GrabsOfRowsInBothLooks) {
                 for (int width : {300, 210}) {
                     SCOPED_TRACE(testing::Message() << int(scheme) << " " << int(lang) << " "
                                                     << m.label.toStdString() << " " << width);
-                    AccountRow row(m, clock);
+                    AccountRow row(Appearance::shared(), m, clock);
                     row.resize(width, row.sizeHint().height());
                     const QImage image = test::renderWidget(row);
                     if (width == 300) column.append(image);
@@ -195,7 +197,7 @@ TEST_F(PanelRows, GrabsOfRowsInBothLooks) {
             }
             AppLanguage stored = AppLanguage::korean;
             LanguageSegmentedPicker picker(
-                [&] { return stored; }, [&](AppLanguage l) { stored = l; });
+                Appearance::shared(), [&] { return stored; }, [&](AppLanguage l) { stored = l; });
             picker.resize(300, picker.sizeHint().height());
             column.append(test::renderWidget(picker));
             rows.append(

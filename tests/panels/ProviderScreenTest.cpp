@@ -224,7 +224,8 @@ TEST_F(ProviderScreen, AStaleReadingTurnsTheSubtitleIntoItsAgeInOrange) {
             auto screen = open(f, P::claudeCode);
             EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->text(), r.text) << r.age;
             EXPECT_EQ(screen->findChild<MenuScreenHeader*>()->trailingText(), r.updated) << r.age;
-            EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->color(), r.orangeText ? orange : LabelColor::secondary())
+            EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("headerSubtitle"))->color(),
+                      r.orangeText ? orange : LabelColor::secondary(Appearance::shared().scheme()))
                 << r.age;
         }
     }
@@ -428,8 +429,8 @@ TEST_F(ProviderScreen, GrabsInBothLooks) {
                 for (InsetSection* section : screen->findChildren<InsetSection*>()) {
                     QWidget* plate = section->findChild<QWidget*>(QStringLiteral("plate"));
                     const QPoint at = plate->mapTo(screen.get(), QPoint(3, plate->height() / 2));
-                    EXPECT_TRUE(
-                        test::colourNear(test::pixelAt(shots.last(), at.x(), at.y()), Surface::plateFill()));
+                    EXPECT_TRUE(test::colourNear(test::pixelAt(shots.last(), at.x(), at.y()),
+                                                 Surface::plateFill(Appearance::shared().scheme())));
                 }
                 // The identity tile drawn in its gradient's top colour: Claude's
                 // 64 % in the steady tier's.

@@ -302,7 +302,8 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
         EXPECT_EQ(d.tier, r.tier);
         EXPECT_DOUBLE_EQ(d.barPercentage, r.bar);
     }
-    ModelQuotaCompactRow row(ModelQuotaItem(QStringLiteral("Sonnet"), 40, QStringLiteral("Daily")));
+    ModelQuotaCompactRow row(Appearance::shared(),
+                             ModelQuotaItem(QStringLiteral("Sonnet"), 40, QStringLiteral("Daily")));
     EXPECT_EQ(row.accessibleName(), pick("Sonnet Daily 잔여 40 퍼센트", "Sonnet Daily, 40 percent left"));
     for (bool over : {true, false}) {
         test::hover(row, over);
@@ -312,8 +313,8 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
 
 TEST_P(QuotaViews, AnActionButtonRunsOnlyWhileEnabledAndFollowsThePointer) {
     int runs = 0;
-    GlassActionButton button(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), true,
-                             [&] { ++runs; });
+    GlassActionButton button(Appearance::shared(), QStringLiteral("Refresh"),
+                             QStringLiteral("arrow.clockwise"), true, [&] { ++runs; });
     button.click();
     button.setEnabled(false);
     button.click();

@@ -101,7 +101,7 @@ TEST_P(Words, AnAddressIsCutOnlyWhenItsLineIsFull) {
     model.usageReadable = true;
     model.remainingPercentage = 70;
     model.readingCapturedAt = clock.now().addSecs(-3 * 3600 - 1200);
-    AccountRow row(model, clock);
+    AccountRow row(Appearance::shared(), model, clock);
     const double labelW = QFontMetricsF(MeterixFont::rounded(11.5, QFont::DemiBold)).horizontalAdvance(model.label);
     const double percentW = QFontMetricsF(MeterixFont::rounded(12, QFont::Bold)).horizontalAdvance(QStringLiteral("70%"));
     const double chipW = QFontMetricsF(MeterixFont::rounded(8.5, QFont::Bold)).horizontalAdvance(model.sourceBadge) + 9;
@@ -148,7 +148,7 @@ TEST_P(Words, NamesAreCutOnlyWhenTheirLineIsFull) {
     for (const auto& r : rows) {
         AccountRowModel model = m;
         model.planName = r.plan;
-        AccountRow row(model, clock);
+        AccountRow row(Appearance::shared(), model, clock);
         row.resize(r.width, row.sizeHint().height());
         EXPECT_EQ(row.shownLabel() == m.label, r.whole) << r.rule << ": " << row.shownLabel().toStdString();
     }
@@ -159,7 +159,8 @@ TEST_P(Words, NamesAreCutOnlyWhenTheirLineIsFull) {
     ring->setFixedSize(35, 35);
     auto* value = new QWidget;
     value->setFixedSize(40, 17);
-    MenuPlateRow row(QStringLiteral("Codex"), subtitle, true, [] {}, ring, value);
+    MenuPlateRow row(
+        Appearance::shared(), QStringLiteral("Codex"), subtitle, true, [] {}, ring, value);
     row.resize(312, row.heightForWidth(312));
     EXPECT_EQ(row.shownSubtitle(), QStringList{subtitle});
 }

@@ -34,7 +34,8 @@ TEST(AppearanceOnAPrivateBus, FollowsEveryChangeThePortalAnnounces) {
     test::LogCapture warnings("com.meterix.dbus");
     Appearance appearance(bus.connect(QStringLiteral("app")));
     // Started dark: both settings are read at start.
-    ASSERT_TRUE(test::waitUntil([&] { return portal.readCount() == 2 && appearance.isDark(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return portal.readCount() == 2 && appearance.scheme() == Appearance::Scheme::dark; }));
     EXPECT_FALSE(appearance.reduceMotion());
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join(u'\n').toStdString();
 
@@ -54,16 +55,18 @@ TEST(AppearanceOnAPrivateBus, FollowsEveryChangeThePortalAnnounces) {
     QSignalSpy changed(&appearance, &Appearance::changed);
     for (const Row& row : rows) {
         portal.change(row.nameSpace, row.key, row.value);
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return appearance.isDark() == row.dark && appearance.reduceMotion() == row.reduceMotion; }))
-            << row.key.toStdString() << " = " << row.value.toString().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return (appearance.scheme() == Appearance::Scheme::dark) == row.dark &&
+                   appearance.reduceMotion() == row.reduceMotion;
+        })) << row.key.toStdString()
+            << " = " << row.value.toString().toStdString();
     }
     EXPECT_EQ(changed.count(), int(std::size(rows)));
     // Settings of other namespaces and values of the wrong type change nothing.
     portal.change(QStringLiteral("org.example"), kColorScheme, QVariant::fromValue(1u));
     portal.change(kInterface, kAnimations, QStringLiteral("no"));
     portal.change(kAppearance, kColorScheme, QVariant::fromValue(1u)); // a last one to wait for
-    ASSERT_TRUE(test::waitUntil([&] { return appearance.isDark(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return appearance.scheme() == Appearance::Scheme::dark; }));
     EXPECT_FALSE(appearance.reduceMotion());
     EXPECT_EQ(changed.count(), int(std::size(rows)) + 1);
 }
@@ -75,11 +78,11 @@ TEST(AppearanceOnAPrivateBus, APortalWithoutTheSettingsLeavesThePalettesLook) {
     ASSERT_TRUE(portal.publish());
     Appearance appearance(bus.connect(QStringLiteral("app")));
     ASSERT_TRUE(test::waitUntil([&] { return portal.readCount() == 2; }));
-    EXPECT_FALSE(appearance.isDark());
+    EXPECT_EQ(appearance.scheme(), Appearance::Scheme::light);
     EXPECT_FALSE(appearance.reduceMotion());
     // The setting appears later: followed all the same.
     portal.change(kAppearance, kColorScheme, QVariant::fromValue(1u));
-    EXPECT_TRUE(test::waitUntil([&] { return appearance.isDark(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return appearance.scheme() == Appearance::Scheme::dark; }));
 }
 
 // Run in a process of its own, where nothing has used the session bus yet: an
@@ -99,7 +102,7 @@ QString sharedAppearanceOnTheEnvironmentsSessionBus() {
     if (!test::waitUntil([&] { return portal.readCount() == 2; }))
         return QStringLiteral("the settings were not read from the session bus");
     portal.change(kAppearance, kColorScheme, QVariant::fromValue(1u));
-    if (!test::waitUntil([&] { return appearance.isDark(); }))
+    if (!test::waitUntil([&] { return appearance.scheme() == Appearance::Scheme::dark; }))
         return QStringLiteral("not dark after 1");
     portal.change(kInterface, kAnimations, false);
     if (!test::waitUntil([&] { return appearance.reduceMotion(); }))

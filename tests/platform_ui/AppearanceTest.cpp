@@ -41,11 +41,11 @@ TEST(Appearance, PortalChangesAreAnnouncedOncePerRealChange) {
     Appearance appearance(false);
     QSignalSpy changed(&appearance, &Appearance::changed);
     appearance.applyPortalColorScheme(1u);
-    EXPECT_TRUE(appearance.isDark());
+    EXPECT_EQ(appearance.scheme(), Scheme::dark);
     appearance.applyPortalColorScheme(1u);
     EXPECT_EQ(changed.count(), 1);
     appearance.applyPortalColorScheme(2u);
-    EXPECT_FALSE(appearance.isDark());
+    EXPECT_EQ(appearance.scheme(), Scheme::light);
     EXPECT_EQ(changed.count(), 2);
 }
 

@@ -144,8 +144,8 @@ TEST(BarLayoutTest, KeepsEveryPieceInsideTheBar) {
         {Form::snug, 14, true, QSizeF(318, 300), true, 0}, {Form::ringOnly, 14, false, QSizeF(318, 80), true, 60},
         {Form::full, 1, false, QSizeF(318, 300), false, -40},
     };
-    const QSize grip = GrabberHandle(false).sizeHint();
-    const QSize rule = HairlineDivider(BarLayout::dividerHeight).sizeHint();
+    const QSize grip = GrabberHandle(Appearance::shared(), false).sizeHint();
+    const QSize rule = HairlineDivider(Appearance::shared(), BarLayout::dividerHeight).sizeHint();
     const QMarginsF bleed(Metric::panelBleed, Metric::panelBleed, Metric::panelBleed, Metric::panelBleed);
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.form) << " x" << r.count << (r.upward ? " up" : ""));

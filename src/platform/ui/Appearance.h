@@ -41,7 +41,6 @@ public:
     static Appearance& makeShared(bool watchDesktop);
 
     Scheme scheme() const { return scheme_; }
-    bool isDark() const { return scheme_ == Scheme::dark; }
     // True when the desktop turned animations off: endless animations stand still.
     bool reduceMotion() const { return reduceMotion_; }
 
