@@ -4,18 +4,18 @@
 # src/app/main.cpp, defaultServices, the process-wide services' shared() and
 # the definitions of the readers themselves, a call of Clock::system(),
 # processEnvironment(), HostEnvironment::current(), homeFolder(),
-# AccountFileReader::home(), Appearance::shared() or Localization::shared() in
+# Appearance::shared() or Localization::shared() in
 # src/ (a default argument included) fails: whatever reads time, a variable,
 # the home, the look or the language is handed the one it reads.
 cmake_minimum_required(VERSION 3.25)
 
-set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder|AccountFileReader::home")
+set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder")
 string(APPEND readers "|Appearance::shared|Localization::shared")
 set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
 # Where the process is put together, or the readers are defined: the
-# definitions (and the process's XDG folders, which start from its home), the
-# process-wide services made on first use, and the providers' services.
-set(exempt "${readers}|configHome|dataHome|[A-Za-z_]+::shared|defaultServices")
+# definitions, the process-wide services made on first use, and the providers'
+# services.
+set(exempt "${readers}|[A-Za-z_]+::shared|defaultServices")
 set(head "\n[^\n]*[^A-Za-z0-9_](${exempt})\\(\\)( const)? \\{")
 set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
 # A default argument that waits for another change to its file, one path a
