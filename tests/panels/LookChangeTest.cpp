@@ -189,7 +189,7 @@ TEST_F(LookChange, TheDetailCardFollowsIt) {
 // A screen and a row follow the look they are handed, not the process's: here
 // a dark one without animations beside the process's light one with them.
 TEST_F(LookChange, ViewsFollowTheLookTheyAreHanded) {
-    Appearance handed(false);
+    Appearance handed(std::nullopt);
     handed.applyPortalColorScheme(1u);
     handed.applyPortalAnimationsEnabled(false);
     test::ScreenFixture f;

@@ -97,7 +97,7 @@ QString sharedAppearanceOnTheEnvironmentsSessionBus() {
     if (!portal.publish()) return QStringLiteral("the stand-in portal was refused its name");
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
     test::LogCapture warnings("com.meterix.dbus");
-    Appearance appearance(true);
+    Appearance appearance(QDBusConnection::sessionBus());
     if (!warnings.messages().isEmpty()) return warnings.messages().join(u'\n');
     if (!test::waitUntil([&] { return portal.readCount() == 2; }))
         return QStringLiteral("the settings were not read from the session bus");
@@ -123,7 +123,7 @@ TEST(Appearance, AChangeForgetsRegisteredCachesBeforeItIsAnnounced) {
         return true;
     }();
     ASSERT_TRUE(registered);
-    Appearance appearance(false);
+    Appearance appearance(std::nullopt);
     QObject::connect(&appearance, &Appearance::changed, [] { clearsSeenByChanged = cacheClears; });
     const int before = cacheClears;
     appearance.applyPortalColorScheme(2u); // already light: nothing drawn changes

@@ -38,7 +38,7 @@ TEST(Appearance, TheSchemeIsResolvedFromThePortalThenThePalette) {
 }
 
 TEST(Appearance, PortalChangesAreAnnouncedOncePerRealChange) {
-    Appearance appearance(false);
+    Appearance appearance(std::nullopt);
     QSignalSpy changed(&appearance, &Appearance::changed);
     appearance.applyPortalColorScheme(1u);
     EXPECT_EQ(appearance.scheme(), Scheme::dark);
@@ -51,7 +51,7 @@ TEST(Appearance, PortalChangesAreAnnouncedOncePerRealChange) {
 
 TEST(Appearance, DarkPaletteIsFollowedWhenThePortalSaysNothing) {
     const QPalette original = QApplication::palette();
-    Appearance appearance(false);
+    Appearance appearance(std::nullopt);
     EXPECT_EQ(appearance.scheme(), Scheme::light); // the offscreen platform's palette is light
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(28, 28, 30));
@@ -63,7 +63,7 @@ TEST(Appearance, DarkPaletteIsFollowedWhenThePortalSaysNothing) {
 }
 
 TEST(Appearance, ReducedMotionFollowsTheDesktopsAnimationSwitch) {
-    Appearance appearance(false);
+    Appearance appearance(std::nullopt);
     EXPECT_FALSE(appearance.reduceMotion());
     appearance.applyPortalAnimationsEnabled(false);
     EXPECT_TRUE(appearance.reduceMotion());
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST(Appearance, AChangeRepaintsEveryWidget) {
-    Appearance appearance(false);
+    Appearance appearance(std::nullopt);
     PaintCounter widget;
     widget.resize(20, 20);
     widget.show();

@@ -54,14 +54,10 @@ QList<std::function<void()>>& registeredCaches() {
 
 } // namespace
 
-Appearance::Appearance(bool watchDesktop, QObject* parent) : QObject(parent) {
+Appearance::Appearance(std::optional<QDBusConnection> portalBus, QObject* parent) : QObject(parent) {
     if (qApp) qApp->installEventFilter(this);
     recompute();
-    if (watchDesktop) watchPortal(QDBusConnection::sessionBus());
-}
-
-Appearance::Appearance(QDBusConnection bus, QObject* parent) : Appearance(false, parent) {
-    watchPortal(std::move(bus));
+    if (portalBus) watchPortal(std::move(*portalBus));
 }
 
 void Appearance::registerCache(std::function<void()> clear) {
@@ -70,7 +66,8 @@ void Appearance::registerCache(std::function<void()> clear) {
 
 Appearance& Appearance::makeShared(bool watchDesktop) {
     // Never destroyed: widgets may ask for colours while the application winds down.
-    static Appearance* instance = new Appearance(watchDesktop);
+    static Appearance* instance = new Appearance(
+        watchDesktop ? std::optional<QDBusConnection>(QDBusConnection::sessionBus()) : std::nullopt);
     return *instance;
 }
 

@@ -28,11 +28,9 @@ class Appearance : public QObject {
 public:
     enum class Scheme { light, dark };
 
-    // watchDesktop: ask the portal on the session bus and follow its changes
-    // (the shared instance does).
-    explicit Appearance(bool watchDesktop, QObject* parent = nullptr);
-    // Asks the portal on this bus and follows its changes.
-    explicit Appearance(QDBusConnection bus, QObject* parent = nullptr);
+    // Asks the portal on portalBus and follows its changes; without a bus it
+    // reads only the application's palette.
+    explicit Appearance(std::optional<QDBusConnection> portalBus, QObject* parent = nullptr);
 
     // The one instance, made by the first call of either: the app makes it
     // watching the desktop before anything is drawn, a test program one that
