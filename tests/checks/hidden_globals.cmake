@@ -22,19 +22,38 @@ set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
 # line; an entry that no longer offends fails too, so the list only shrinks.
 set(waiting "")
 
+# The text without its comments and without the bodies of the definitions
+# whose first line head matches: one on one line, then one whose body closes
+# at the line's start.
+function(without_definitions text head out)
+  string(REGEX REPLACE "${head}[^\n]*}[ \t]*\n" "\n" text "${text}")
+  string(REGEX REPLACE "${head}[^\n]*(\n([^}\n][^\n]*)?)*\n}" "\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Nor is the process environment read or changed, nor the home asked of Qt,
+# anywhere else: outside the same files, a call of Qt's or the C library's
+# environment functions, QProcessEnvironment::systemEnvironment() or
+# QDir::home() fails, but in the definitions of homeFolder(),
+# processEnvironment() and HostEnvironment::current(), which read them for the
+# composition root.
+set(environment_readers "qEnvironmentVariable[A-Za-z]*|q(get|put|unset)env|(secure_)?getenv|(un)?setenv|putenv|QProcessEnvironment::systemEnvironment|QDir::home(Path)?")
+set(environment_call "(^|[^A-Za-z0-9_])(${environment_readers})[ \t]*\\(")
+set(environment_head "\n[^\n]*[^A-Za-z0-9_](homeFolder|processEnvironment|HostEnvironment::current)\\(\\) \\{")
+
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
      ${SOURCE_DIR}/src/*.inc)
 set(faults "")
+set(environment_faults "")
 foreach(source ${sources})
   if(source IN_LIST allowed_files)
     continue()
   endif()
-  file(READ ${SOURCE_DIR}/src/${source} text)
-  string(PREPEND text "\n")
-  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
-  # A definition on one line, then one whose body closes at the line's start.
-  string(REGEX REPLACE "${head}[^\n]*}[ \t]*\n" "\n" text "${text}")
-  string(REGEX REPLACE "${head}[^\n]*(\n([^}\n][^\n]*)?)*\n}" "\n" text "${text}")
+  file(READ ${SOURCE_DIR}/src/${source} source_text)
+  string(PREPEND source_text "\n")
+  string(REGEX REPLACE "//[^\n]*" "" source_text "${source_text}")
+
+  without_definitions("${source_text}" "${head}" text)
   # The readers' declarations.
   string(REGEX REPLACE "\n[A-Za-z_][A-Za-z0-9_:<>&]* (processEnvironment|homeFolder)\\(\\);" "\n" text "${text}")
   string(REGEX MATCHALL "${call}" hits "${text}")
@@ -47,40 +66,21 @@ foreach(source ${sources})
     list(JOIN names ", " names)
     list(APPEND faults "src/${source} asks for ${names}")
   endif()
-endforeach()
-if(faults)
-  list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "Hidden globals outside the composition root (hand the clock, the environment, "
-                      "the home, the look or the language in):\n${faults}")
-endif()
 
-# Nor is the process environment read or changed, nor the home asked of Qt,
-# anywhere else: outside the same files, a call of Qt's or the C library's
-# environment functions, QProcessEnvironment::systemEnvironment() or
-# QDir::home() fails, but in the definitions of homeFolder(),
-# processEnvironment() and HostEnvironment::current(), which read them for the
-# composition root.
-set(environment_readers "qEnvironmentVariable[A-Za-z]*|q(get|put|unset)env|(secure_)?getenv|(un)?setenv|putenv|QProcessEnvironment::systemEnvironment|QDir::home(Path)?")
-set(environment_call "(^|[^A-Za-z0-9_])(${environment_readers})[ \t]*\\(")
-set(environment_head "\n[^\n]*[^A-Za-z0-9_](homeFolder|processEnvironment|HostEnvironment::current)\\(\\) \\{")
-set(faults "")
-foreach(source ${sources})
-  if(source IN_LIST allowed_files)
-    continue()
-  endif()
-  file(READ ${SOURCE_DIR}/src/${source} text)
-  string(PREPEND text "\n")
-  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
-  string(REGEX REPLACE "${environment_head}[^\n]*}[ \t]*\n" "\n" text "${text}")
-  string(REGEX REPLACE "${environment_head}[^\n]*(\n([^}\n][^\n]*)?)*\n}" "\n" text "${text}")
+  without_definitions("${source_text}" "${environment_head}" text)
   string(REGEX MATCHALL "${environment_call}" hits "${text}")
   if(hits)
     string(REGEX MATCHALL "${environment_readers}" names "${hits}")
     list(JOIN names ", " names)
-    list(APPEND faults "src/${source} reads or changes the environment: ${names}")
+    list(APPEND environment_faults "src/${source} reads or changes the environment: ${names}")
   endif()
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "Environment reads outside the composition root (hand the variables in):\n${faults}")
+  message(SEND_ERROR "Hidden globals outside the composition root (hand the clock, the environment, "
+                     "the home, the look or the language in):\n${faults}")
+endif()
+if(environment_faults)
+  list(JOIN environment_faults "\n" environment_faults)
+  message(SEND_ERROR "Environment reads outside the composition root (hand the variables in):\n${environment_faults}")
 endif()
