@@ -13,8 +13,9 @@
 
 namespace meterix::test {
 
-// The six adapters that read a web API with the user's key, with what each
-// sends and a minimal good answer, so the shared flow is tested for every one.
+// The adapters that read a web API with the user's key, with what each sends
+// and a minimal good answer, which each reads as 75 % left, so the shared flow
+// is tested for every one.
 struct KeyedCase {
     const char* name;
     AIProviderType type;

@@ -52,6 +52,8 @@ TEST(KeyedEndpoints, TheRequestsOfAReadGoToTheEndpointsTheAdapterNames) {
         for (size_t i = before; i < received.size(); ++i)
             asked.append(server.baseAddress() + QString::fromStdString(received[i].path));
         QStringList named = namedEndpoints(*adapter);
+        // An adapter without a named endpoint asks its row's path alone.
+        if (named.isEmpty()) named = {server.baseAddress() + row.path};
         asked.sort();
         named.sort();
         EXPECT_EQ(asked, named);
