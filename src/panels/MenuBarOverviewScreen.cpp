@@ -35,11 +35,6 @@ namespace {
 constexpr double kRingSize = 27;
 constexpr double kRingLine = 2.8;
 
-QList<QColor> greyRing(Appearance::Scheme scheme) {
-    return {withOpacity(LabelColor::secondary(scheme), 0.28),
-            withOpacity(LabelColor::secondary(scheme), 0.16)};
-}
-
 // The provider's symbol in the middle of its ring.
 class ProviderGlyph final : public QWidget {
   public:
@@ -216,7 +211,7 @@ void MenuBarOverviewScreen::rebuildProviderSection() {
         first = false;
         auto* views = new ProviderRowViews();
         views->glyph = new ProviderGlyph(sfSymbol(p));
-        views->ring = new RingGauge(*context_.appearance, 0, greyRing(context_.appearance->scheme()),
+        views->ring = new RingGauge(*context_.appearance, 0, withheldGaugeColors(context_.appearance->scheme()),
                                     kRingSize, kRingLine, true, views->glyph);
         auto* trailing = new QWidget();
         trailing->setAttribute(Qt::WA_TranslucentBackground);
@@ -254,7 +249,7 @@ void MenuBarOverviewScreen::updateRows() {
         views->row->setAccessibleName(m.accessibilityLabel);
         views->row->setAccessibleDescription(m.accessibilityHint);
         const QList<QColor> colors =
-            m.unavailable ? greyRing(context_.appearance->scheme()) : toQColors(gradient(m.tier));
+            m.unavailable ? withheldGaugeColors(context_.appearance->scheme()) : toQColors(gradient(m.tier));
         views->ring->setGradientColors(colors);
         views->ring->setPercentage(m.ringPercentage);
         views->glyph->setColor(m.unavailable
