@@ -5,6 +5,8 @@ src/core/ProviderList.inc lacks a place the recipe of docs/ARCHITECTURE.md
 
 - tests/data/<room>/SOURCES.md, its sources and rows;
 - a test under tests/providers/ that includes its room;
+- its name (its English display name, without a bracketed part) in the
+  README's opening paragraph;
 - for a keyed provider (its descriptor names `.keyVariables`): its seeds in
   fuzz/corpus/keyed_responses/<room>/, and each of its key variables in the
   README's table of keys.
@@ -23,6 +25,7 @@ ENTRY = re.compile(r"^METERIX_PROVIDER\((\w+),\s*(\w+)\)", re.M)
 KEYED = re.compile(r"\.keyVariables\s*=")
 KEY_VARIABLES = re.compile(r"(?:\.keyVariables\s*=\s*|::keyVariables\(\)\s*\{\s*return\s*)\{([^}]*)\}")
 STRING = re.compile(r'"([^"]+)"')
+DISPLAY_NAME = re.compile(r'METERIX_ROOM_TEXT\(displayName,\s*QStringLiteral\("[^"]*"\),\s*QStringLiteral\("([^"]+)"\)\)')
 
 
 def room_of(src, function):
@@ -37,6 +40,8 @@ def room_of(src, function):
 def missing(root):
     src = root / "src"
     readme = (root / "README.md").read_text(encoding="utf-8")
+    # The paragraph under the title, its lines joined.
+    opening = " ".join(readme.split("\n\n")[1].split())
     found = []
     for case, function in ENTRY.findall((src / "core/ProviderList.inc").read_text(encoding="utf-8")):
         room = room_of(src, function)
@@ -51,6 +56,10 @@ def missing(root):
         if not any(include in p.read_text(encoding="utf-8", errors="replace")
                    for p in (root / "tests/providers").rglob("*") if p.suffix in {".cpp", ".h"}):
             found.append(f"{case}: no test under tests/providers/ includes its room (providers/{name}/)")
+        texts = "".join(p.read_text(encoding="utf-8") for p in room.glob("*Texts.inc"))
+        names = [re.sub(r"\s*\(.*\)$", "", n) for n in DISPLAY_NAME.findall(texts)]
+        if not names or names[0] not in opening:
+            found.append(f"{case}: README.md's opening paragraph does not name it ({names[0] if names else 'no display name'})")
         descriptor = "".join(p.read_text(encoding="utf-8") for p in room.glob("*Provider.cpp"))
         if not KEYED.search(descriptor):
             continue
