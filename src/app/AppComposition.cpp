@@ -156,7 +156,7 @@ void AppComposition::startServices() {
 }
 
 void AppComposition::startRefresh() {
-    auto* lid = new LidSensor(&app_);
+    auto* lid = new LidSensor(QDBusConnection::systemBus(), Clock::system(), &app_);
     ProviderManager::Dependencies deps;
     deps.adapters = adaptersOf(providerDescriptors(), defaultServices());
     deps.accountRegistry = services_.registry;
