@@ -31,7 +31,7 @@ set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
 set(time_allowed_files "platform/process/ProcessKeeper.cpp")
 # A default argument that waits for another change to its file, one path a
 # line; an entry that no longer offends fails too, so the list only shrinks.
-set(waiting "companion/CatAnimatedValue.h;design/EndlessPulse.h")
+set(waiting "")
 
 # The text without its comments and without the bodies of the definitions
 # whose first line head matches: one on one line, then one whose body closes
