@@ -37,7 +37,7 @@
 #include <cmath>
 
 #include "support/CpuTime.h"
-
+#include "support/FakeClock.h"
 
 using namespace meterix;
 
@@ -61,7 +61,8 @@ struct Scene {
     // The carry overlay over the real screens, as the app builds it.
     PixelCatOverlayController overlay{timers, PixelCatOverlayController::applicationScreens,
                                       [this](PixelCatOverlayController& c) {
-                                          return std::make_unique<PixelCatOverlayWindow>(c, prefs);
+                                          return std::make_unique<PixelCatOverlayWindow>(
+                                              c, prefs, CatMotion{.clock = Clock::system()});
                                       },
                                       SoundEffectsEngine::shared()};
     MultiProviderBarView* bar = nullptr;
@@ -69,7 +70,7 @@ struct Scene {
     PixelCatView* cat = nullptr;
     PixelCatEngine* engine = nullptr; // the cat's
     // The benchmark's time, when it steps the cat's moves itself.
-    qint64 now = 0;
+    test::MillisecondClock frames;
 
     // stepped: the benchmark tells the cat's moves the time; else they keep
     // their own.
@@ -85,14 +86,13 @@ struct Scene {
             s.snapshots.insert(all[i], test::measuredReading(all[i], 90.0 - 7 * i, QDateTime::currentDateTimeUtc()));
         }
         bar->setState(s);
-        CatMotion motion;
-        if (stepped) motion.time = [this] { return now; };
+        const CatMotion motion{.clock = stepped ? static_cast<const Clock&>(frames) : Clock::system()};
         bar->setCatViewFactory([this, motion](MultiProviderBarView& b) -> QWidget* {
             auto made = std::make_unique<PixelCatEngine>(PixelCatEngine::Dependencies{
                 &random, &timers, &overlay, &SoundEffectsEngine::shared()});
             engine = made.get();
             cat = new PixelCatView(std::move(made), prefs, Appearance::shared(), Localization::shared(), {},
-                                   &b, motion);
+                                   motion, &b);
             QObject::connect(&b, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
             QObject::connect(cat, &PixelCatView::paintedRegionChanged, &b,
                              &MultiProviderBarView::setCatRegion);
@@ -122,7 +122,7 @@ void tick(benchmark::State& state, CatAction action) {
     gScene->engine->setAction(action);
     CatAnimationClock& clock = *cat->findChild<CatAnimationClock*>();
     const qint64 stepMs = clock.findChild<QTimer*>()->interval();
-    qint64& now = gScene->now;
+    qint64& now = gScene->frames.ms;
     const qint64 tickMs = std::lround(PixelCatEngine::frameInterval * 1000);
     QApplication::processEvents();
     double cpu = 0;

@@ -156,7 +156,7 @@ void AppComposition::startServices() {
 }
 
 void AppComposition::startRefresh() {
-    auto* lid = new LidSensor(&app_);
+    auto* lid = new LidSensor(QDBusConnection::systemBus(), Clock::system(), &app_);
     ProviderManager::Dependencies deps;
     deps.adapters = adaptersOf(providerDescriptors(), defaultServices());
     deps.accountRegistry = services_.registry;
@@ -209,7 +209,8 @@ MultiProviderBarView::CatViewFactory AppComposition::catViews() {
     auto* overlay = new PixelCatOverlayController(
         *timers, PixelCatOverlayController::applicationScreens,
         [preferences](PixelCatOverlayController& c) {
-            return std::make_unique<PixelCatOverlayWindow>(c, *preferences);
+            return std::make_unique<PixelCatOverlayWindow>(c, *preferences,
+                                                           CatMotion{.clock = Clock::system()});
         },
         *services_.sounds);
     FloatingPanelController* bar = bar_;
@@ -223,7 +224,7 @@ MultiProviderBarView::CatViewFactory AppComposition::catViews() {
         auto engine = std::make_unique<PixelCatEngine>(
             PixelCatEngine::Dependencies{.scheduler = timers, .overlay = overlay, .feedback = sounds});
         auto* cat = new PixelCatView(std::move(engine), *preferences, *appearance, *localization,
-                                     std::move(hooks), &content);
+                                     std::move(hooks), CatMotion{.clock = Clock::system()}, &content);
         QObject::connect(&content, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
         QObject::connect(&content, &MultiProviderBarView::barHoveredChanged, cat, &PixelCatView::setBarHovered);
         QObject::connect(cat, &PixelCatView::paintedRegionChanged, &content, &MultiProviderBarView::setCatRegion);

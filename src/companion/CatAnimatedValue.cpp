@@ -14,13 +14,13 @@ CatAnimationClock::CatAnimationClock(std::chrono::milliseconds interval, CatMoti
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(interval);
     connect(&timer_, &QTimer::timeout, this, &CatAnimationClock::step);
-    elapsed_.start();
 }
 
 CatAnimationClock::~CatAnimationClock() = default;
 
 qint64 CatAnimationClock::now() const {
-    return motion_.time ? motion_.time() : elapsed_.elapsed();
+    using std::chrono::milliseconds;
+    return std::chrono::duration_cast<milliseconds>(motion_.clock.monotonicNow().time_since_epoch()).count();
 }
 
 void CatAnimationClock::add(CatAnimatedValue* value) {

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "companion/CatAnimation.h"
+#include "core/Clock.h"
 #include "design/SpringCurve.h"
 
 #include <QEasingCurve>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <vector>
 
 namespace meterix {
 
 class CatAnimatedValue;
 
-// How a view's moving values keep time, given by whoever makes the view. time:
-// monotonic milliseconds; empty, the clock's own (a caller that gives one
-// steps the clock itself). landsAtOnce: every move lands on its target at once,
-// for a cat drawn still.
+// How a view's moving values keep time, given by whoever makes the view.
+// clock: its monotonic time is the frames' time (a caller that moves it steps
+// the animation clock itself). landsAtOnce: every move lands on its target at
+// once, for a cat drawn still.
 struct CatMotion {
-    std::function<qint64()> time;
+    const Clock& clock;
     bool landsAtOnce = false;
 };
 
@@ -34,15 +33,13 @@ class CatAnimationClock : public QObject {
     Q_OBJECT
 
   public:
-    using TimeSource = std::function<qint64()>; // monotonic milliseconds
-
-    explicit CatAnimationClock(std::chrono::milliseconds interval, CatMotion motion = {}, QObject* parent = nullptr);
+    CatAnimationClock(std::chrono::milliseconds interval, CatMotion motion, QObject* parent = nullptr);
     ~CatAnimationClock() override;
 
     bool isRunning() const { return timer_.isActive(); }
     // Within a step: the values' changes that arrive now belong to it.
     bool isStepping() const { return stepping_; }
-    qint64 now() const;
+    qint64 now() const; // monotonic milliseconds
     bool landsAtOnce() const { return motion_.landsAtOnce; }
     // Moves every value in motion to where it stands now (what the timer runs).
     void step();
@@ -57,7 +54,6 @@ class CatAnimationClock : public QObject {
     void remove(CatAnimatedValue* value);
 
     QTimer timer_;
-    QElapsedTimer elapsed_;
     CatMotion motion_;
     std::vector<CatAnimatedValue*> moving_;
     bool stepping_ = false;

@@ -17,7 +17,8 @@ constexpr double kCentre = 14;
 constexpr std::chrono::milliseconds kStep{16};
 } // namespace
 
-EyeTrackingModifier::EyeTrackingModifier(QWidget* content, Binding pupilOffset, double maxOffset, CatMotion motion)
+EyeTrackingModifier::EyeTrackingModifier(QWidget* content, Binding pupilOffset, CatMotion motion,
+                                         double maxOffset)
     : QObject(content), content_(content), binding_(std::move(pupilOffset)),
       maxOffset_(std::isfinite(maxOffset) ? std::abs(maxOffset) : 2), clock_(kStep, std::move(motion), this) {
     // Both axes step together: one offset goes out per step.
@@ -66,8 +67,8 @@ bool EyeTrackingModifier::eventFilter(QObject* watched, QEvent* event) {
 }
 
 EyeTrackingModifier* trackCursorForPupils(QWidget* content, EyeTrackingModifier::Binding pupilOffset,
-                                          double maxOffset, CatMotion motion) {
-    return new EyeTrackingModifier(content, std::move(pupilOffset), maxOffset, std::move(motion));
+                                          CatMotion motion, double maxOffset) {
+    return new EyeTrackingModifier(content, std::move(pupilOffset), std::move(motion), maxOffset);
 }
 
 } // namespace meterix

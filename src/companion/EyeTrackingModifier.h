@@ -23,7 +23,7 @@ class EyeTrackingModifier : public QObject {
 
     // A maximum that is not a finite number counts as the default 2; a
     // negative one by its size.
-    EyeTrackingModifier(QWidget* content, Binding pupilOffset, double maxOffset = 2, CatMotion motion = CatMotion());
+    EyeTrackingModifier(QWidget* content, Binding pupilOffset, CatMotion motion, double maxOffset = 2);
 
     // The offset for a pointer at location in the content: each axis
     // (v - 14) / 14 x maxOffset, clamped to +-maxOffset; a coordinate that is not
@@ -48,6 +48,6 @@ class EyeTrackingModifier : public QObject {
 
 // Applies the modifier to content; it lives as long as the content.
 EyeTrackingModifier* trackCursorForPupils(QWidget* content, EyeTrackingModifier::Binding pupilOffset,
-                                          double maxOffset = 2, CatMotion motion = CatMotion());
+                                          CatMotion motion, double maxOffset = 2);
 
 } // namespace meterix

@@ -53,11 +53,11 @@ QPainterPath curve(QPointF origin, QPointF from, QPointF control, QPointF to) {
 
 } // namespace
 
-InteractiveFaceView::InteractiveFaceView(Appearance& appearance, CharacterState state, QSizeF pupilOffset,
-                                         QWidget* parent, TimerSource* timers, CatRandomSource* random,
-                                         CatMotion motion)
+InteractiveFaceView::InteractiveFaceView(Appearance& appearance, CharacterState state, CatMotion motion,
+                                         QSizeF pupilOffset, QWidget* parent, TimerSource* timers,
+                                         CatRandomSource* random)
     : QWidget(parent), appearance_(appearance), state_(state), pupilOffset_(pupilOffset),
-      animationClock_(std::chrono::milliseconds(16), std::move(motion)) {
+      animationClock_(std::chrono::milliseconds(16), motion) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!timers) {
         ownTimers_ = std::make_unique<QtTimerSource>();
@@ -68,8 +68,8 @@ InteractiveFaceView::InteractiveFaceView(Appearance& appearance, CharacterState 
     });
     connect(&eyeScale_, &CatAnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&appearance_, &Appearance::changed, this, qOverload<>(&QWidget::update));
-    breathing_ =
-        new EndlessPulse(appearance_, this, JellySprings::pulse.duration, EasedSpec::easeInOut(), true);
+    breathing_ = new EndlessPulse(appearance_, motion.clock, this, JellySprings::pulse.duration,
+                                  EasedSpec::easeInOut(), true);
 }
 
 InteractiveFaceView::~InteractiveFaceView() = default;

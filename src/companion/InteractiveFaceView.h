@@ -25,11 +25,11 @@ class InteractiveFaceView : public QWidget {
     Q_OBJECT
 
   public:
-    // timers and random: the blink loop's (nothing: the process's own);
-    // motion: how the blink's squash keeps time.
-    InteractiveFaceView(Appearance& appearance, CharacterState state, QSizeF pupilOffset = QSizeF(),
-                        QWidget* parent = nullptr, TimerSource* timers = nullptr, CatRandomSource* random = nullptr,
-                        CatMotion motion = CatMotion());
+    // motion: how the blink's squash and the breath keep time; timers and
+    // random: the blink loop's (nothing: the process's own).
+    InteractiveFaceView(Appearance& appearance, CharacterState state, CatMotion motion,
+                        QSizeF pupilOffset = QSizeF(), QWidget* parent = nullptr,
+                        TimerSource* timers = nullptr, CatRandomSource* random = nullptr);
     ~InteractiveFaceView() override;
 
     CharacterState state() const { return state_; }

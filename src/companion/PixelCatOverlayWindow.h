@@ -19,7 +19,7 @@ class PixelCatOverlayWindow final : public QWidget, public CatOverlaySurface {
   public:
     // Draws the cat in the coat the preferences hold.
     PixelCatOverlayWindow(PixelCatOverlayController& controller, MeterixPreferences& preferences,
-                          CatMotion motion = {});
+                          CatMotion motion);
 
     static Qt::WindowFlags overlayFlags();
 

@@ -15,7 +15,7 @@ namespace meterix {
 
 PixelCatView::PixelCatView(std::unique_ptr<PixelCatEngine> engine, MeterixPreferences& preferences,
                            const Appearance& appearance, Localization& localization, Hooks hooks,
-                           QWidget* parent, CatMotion motion)
+                           CatMotion motion, QWidget* parent)
     : QWidget(parent), preferences_(preferences), appearance_(appearance), hooks_(std::move(hooks)),
       engine_(std::move(engine)), motion_(*engine_, std::move(motion), this),
       breed_(preferences.pixelCatBreed()) {

@@ -42,8 +42,8 @@ class PixelCatView : public QWidget, public CatBarLink {
     // Shows the cat engine runs, and is the bar it sits on; it is drawn in
     // the look it is handed and its texts follow the language it is handed.
     PixelCatView(std::unique_ptr<PixelCatEngine> engine, MeterixPreferences& preferences,
-                 const Appearance& appearance, Localization& localization, Hooks hooks,
-                 QWidget* parent = nullptr, CatMotion motion = {});
+                 const Appearance& appearance, Localization& localization, Hooks hooks, CatMotion motion,
+                 QWidget* parent = nullptr);
     ~PixelCatView() override;
 
     // Places the widget over a capsule given in the parent's coordinates.

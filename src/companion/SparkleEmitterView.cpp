@@ -33,9 +33,8 @@ double drawWithin(CatRandomSource& random, double low, double high) {
 
 } // namespace
 
-SparkleEmitterView::SparkleEmitterView(QWidget* parent, CatRandomSource* random, CatMotion motion)
-    : QWidget(parent), random_(random ? *random : CatRandomSource::system()),
-      clock_(kStep, std::move(motion), this) {
+SparkleEmitterView::SparkleEmitterView(CatMotion motion, QWidget* parent, CatRandomSource* random)
+    : QWidget(parent), random_(random ? *random : CatRandomSource::system()), clock_(kStep, motion, this) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&progress_, &CatAnimatedValue::valueChanged, this, &SparkleEmitterView::place);

@@ -29,9 +29,10 @@ class SparkleEmitterView : public QWidget {
     Q_OBJECT
 
   public:
-    // random: the burst's draws (nothing: the process's own); motion: how the
-    // flight keeps time.
-    explicit SparkleEmitterView(QWidget* parent = nullptr, CatRandomSource* random = nullptr, CatMotion motion = CatMotion());
+    // motion: how the flight keeps time; random: the burst's draws (nothing:
+    // the process's own).
+    explicit SparkleEmitterView(CatMotion motion, QWidget* parent = nullptr,
+                                CatRandomSource* random = nullptr);
 
     // The dots as they stand now.
     const QList<SparkleParticle>& particles() const { return particles_; }

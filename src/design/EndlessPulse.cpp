@@ -1,5 +1,6 @@
 #include "design/EndlessPulse.h"
 
+#include "core/Clock.h"
 #include "platform/ui/Appearance.h"
 
 #include <QEvent>
@@ -10,9 +11,10 @@
 
 namespace meterix {
 
-EndlessPulse::EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds,
-                           QEasingCurve easing, bool autoreverses, int framesPerSecond)
-    : QObject(owner), appearance_(appearance), owner_(owner), easing_(std::move(easing)),
+EndlessPulse::EndlessPulse(const Appearance& appearance, const Clock& clock, QWidget* owner,
+                           double durationSeconds, QEasingCurve easing, bool autoreverses,
+                           int framesPerSecond)
+    : QObject(owner), appearance_(appearance), clock_(clock), owner_(owner), easing_(std::move(easing)),
       autoreverses_(autoreverses) {
     const double cycle = autoreverses ? 2 * durationSeconds : durationSeconds;
     cycleMs_ = std::max<qint64>(1, std::lround(cycle * 1000));
@@ -25,7 +27,9 @@ EndlessPulse::EndlessPulse(const Appearance& appearance, QWidget* owner, double 
 }
 
 void EndlessPulse::step() {
-    const double phase = double(clock_.elapsed() % cycleMs_) / double(cycleMs_);
+    const qint64 elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.monotonicNow() - runStart_).count();
+    const double phase = double(elapsedMs % cycleMs_) / double(cycleMs_);
     value_ = valueAtPhase(phase, easing_, autoreverses_);
     owner_->update();
 }
@@ -45,7 +49,7 @@ bool EndlessPulse::eventFilter(QObject* watched, QEvent* event) {
 void EndlessPulse::reconsider() {
     const bool shouldRun = owner_->isVisible() && !appearance_.reduceMotion();
     if (shouldRun && !isRunning()) {
-        clock_.start(); // each run starts at the resting state
+        runStart_ = clock_.monotonicNow(); // each run starts at the resting state
         frames_.start();
     } else if (!shouldRun) {
         if (isRunning()) frames_.stop();

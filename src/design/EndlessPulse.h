@@ -2,14 +2,16 @@
 
 #include <QEasingCurve>
 #include <QObject>
-#include <QElapsedTimer>
 #include <QTimer>
+
+#include <chrono>
 
 class QWidget;
 
 namespace meterix {
 
 class Appearance;
+class Clock;
 
 // A value that swings for ever between 0 (the resting state) and 1 while its
 // widget is on screen: eased, either there and back (autoreversing) or restarting
@@ -23,9 +25,10 @@ class EndlessPulse : public QObject {
 public:
     static constexpr int defaultFramesPerSecond = 30;
 
-    // Stands still while appearance asks for reduced motion.
-    EndlessPulse(const Appearance& appearance, QWidget* owner, double durationSeconds, QEasingCurve easing,
-                 bool autoreverses, int framesPerSecond = defaultFramesPerSecond);
+    // Stands still while appearance asks for reduced motion; its phase is the
+    // time on clock since the run began.
+    EndlessPulse(const Appearance& appearance, const Clock& clock, QWidget* owner, double durationSeconds,
+                 QEasingCurve easing, bool autoreverses, int framesPerSecond = defaultFramesPerSecond);
 
     double value() const { return value_; }
     bool isRunning() const { return frames_.isActive(); }
@@ -41,12 +44,13 @@ private:
     void step();
 
     const Appearance& appearance_;
+    const Clock& clock_;
     QWidget* owner_;
     QEasingCurve easing_;
     bool autoreverses_;
     qint64 cycleMs_;
     QTimer frames_;
-    QElapsedTimer clock_;
+    std::chrono::steady_clock::time_point runStart_{};
     double value_ = 0;
 };
 

@@ -16,10 +16,10 @@ constexpr double kHaloRadius = 6;
 constexpr double kCoreRadius = 2.5;
 } // namespace
 
-LiveActivityDot::LiveActivityDot(const Appearance& appearance, Localization& localization, QColor color,
-                                 QWidget* parent)
-    : QWidget(parent), color_(color),
-      pulse_(new EndlessPulse(appearance, this, kPulseSeconds, QEasingCurve(QEasingCurve::OutQuad), false)) {
+LiveActivityDot::LiveActivityDot(const Appearance& appearance, Localization& localization, const Clock& clock,
+                                 QColor color, QWidget* parent)
+    : QWidget(parent), color_(color), pulse_(new EndlessPulse(appearance, clock, this, kPulseSeconds,
+                                                              QEasingCurve(QEasingCurve::OutQuad), false)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     name();

@@ -6,6 +6,7 @@
 namespace meterix {
 
 class Appearance;
+class Clock;
 class EndlessPulse;
 class Localization;
 
@@ -16,7 +17,7 @@ class LiveActivityDot : public QWidget {
     Q_OBJECT
 
 public:
-    LiveActivityDot(const Appearance& appearance, Localization& localization, QColor color,
+    LiveActivityDot(const Appearance& appearance, Localization& localization, const Clock& clock, QColor color,
                     QWidget* parent = nullptr);
 
     // The halo's scale and opacity at a pulse value (0 resting, 1 fully out).

@@ -11,9 +11,10 @@
 
 namespace meterix {
 
-LiveStreamBadge::LiveStreamBadge(const Appearance& appearance, Localization& localization, QWidget* parent)
+LiveStreamBadge::LiveStreamBadge(const Appearance& appearance, Localization& localization, const Clock& clock,
+                                 QWidget* parent)
     : CapsuleBadge(appearance, localization, parent),
-      pulse_(new EndlessPulse(appearance, this, 0.85, EasedSpec::easeInOut(), true)) {
+      pulse_(new EndlessPulse(appearance, clock, this, 0.85, EasedSpec::easeInOut(), true)) {
     textChanged();
 }
 

@@ -4,6 +4,7 @@
 
 namespace meterix {
 
+class Clock;
 class EndlessPulse;
 
 // "Working": a green dot that breathes while the badge is on screen (standing
@@ -13,7 +14,8 @@ class LiveStreamBadge : public CapsuleBadge {
     Q_OBJECT
 
 public:
-    LiveStreamBadge(const Appearance& appearance, Localization& localization, QWidget* parent = nullptr);
+    LiveStreamBadge(const Appearance& appearance, Localization& localization, const Clock& clock,
+                    QWidget* parent = nullptr);
 
     // The badge's green: sRGB 48, 209, 88.
     static QColor live() { return QColor(48, 209, 88); }

@@ -237,7 +237,7 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
                           [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, true},
         QString(), content);
     body->addWidget(errorLine_);
-    hero_ = new QuotaHeroView(appearance_, localization_, display_.hero, content);
+    hero_ = new QuotaHeroView(appearance_, localization_, clock_, display_.hero, content);
     auto* heroRow = new QHBoxLayout();
     heroRow->setContentsMargins(2, 0, 2, 0);
     heroRow->addWidget(hero_);

@@ -272,7 +272,8 @@ void MenuBarOverviewScreen::updateRows() {
             views->badge = nullptr;
             views->badgeKind = m.badge;
             if (m.badge == RowModel::Badge::working)
-                views->badge = new LiveStreamBadge(*context_.appearance, *context_.localization);
+                views->badge =
+                    new LiveStreamBadge(*context_.appearance, *context_.localization, *context_.clock);
             else if (m.badge == RowModel::Badge::appOpen)
                 views->badge = new AppOpenBadge(*context_.appearance, *context_.localization);
             if (views->badge) {
@@ -323,8 +324,8 @@ QWidget* MenuBarOverviewScreen::buildCommandSection() {
         shortcutLabel('R'), std::nullopt, false, MenuRowRole::standard, state_.isRefreshing,
         [this] { refreshAll(); }, box);
     refreshRow_->setObjectName(QStringLiteral("refreshRow"));
-    refreshDot_ = new LiveActivityDot(*context_.appearance, *context_.localization, LiveStreamBadge::live(),
-                                      refreshRow_);
+    refreshDot_ = new LiveActivityDot(*context_.appearance, *context_.localization, *context_.clock,
+                                      LiveStreamBadge::live(), refreshRow_);
     refreshDot_->setObjectName(QStringLiteral("refreshDot"));
     refreshDot_->setAttribute(Qt::WA_TransparentForMouseEvents); // the row takes the click
     refreshDot_->setVisible(state_.isRefreshing);

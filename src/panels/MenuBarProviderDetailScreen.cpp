@@ -134,7 +134,8 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
         failure_->setObjectName(QStringLiteral("failureNotice"));
         column->addWidget(failure_);
     }
-    hero_ = new QuotaHeroView(*context_.appearance, *context_.localization, QuotaHeroView::Inputs{.ringSize = 74}, content_);
+    hero_ = new QuotaHeroView(*context_.appearance, *context_.localization, *context_.clock,
+                              QuotaHeroView::Inputs{.ringSize = 74}, content_);
     hero_->setObjectName(QStringLiteral("hero"));
     auto* heroRow = new QHBoxLayout();
     heroRow->setContentsMargins(2, 0, 2, 0);

@@ -226,8 +226,8 @@ QuotaHeroView::Display QuotaHeroView::display(const Inputs& in, const QLocale& l
     return d;
 }
 
-QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization, const Inputs& inputs,
-                             QWidget* parent)
+QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization, const Clock& clock,
+                             const Inputs& inputs, QWidget* parent)
     : QWidget(parent), appearance_(appearance), localization_(localization), inputs_(inputs) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
@@ -248,7 +248,7 @@ QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization,
     badges->setSpacing(5);
     withheldBadge_ = new TextCapsuleBadge(appearance_, localization_, [] { return BadgeLook{}; }, badgeRow_);
     withheldBadge_->setObjectName(QStringLiteral("withheldBadge"));
-    liveBadge_ = new LiveStreamBadge(appearance_, localization_, badgeRow_);
+    liveBadge_ = new LiveStreamBadge(appearance_, localization_, clock, badgeRow_);
     liveBadge_->setObjectName(QStringLiteral("liveBadge"));
     badges->addWidget(withheldBadge_);
     badges->addWidget(liveBadge_);

@@ -13,6 +13,7 @@
 namespace meterix {
 
 class Appearance;
+class Clock;
 class Localization;
 class LiveStreamBadge;
 class RingGauge;
@@ -75,8 +76,9 @@ class QuotaHeroView : public QWidget {
     // edge, with a little air.
     static double ringTextRadius(double ringSize);
 
-    QuotaHeroView(Appearance& appearance, Localization& localization, const Inputs& inputs,
-                  QWidget* parent = nullptr);
+    // The live badge breathes on clock.
+    QuotaHeroView(Appearance& appearance, Localization& localization, const Clock& clock,
+                  const Inputs& inputs, QWidget* parent = nullptr);
     ~QuotaHeroView() override;
 
     // Changes in place: the ring glides and the digits roll to the new figure.

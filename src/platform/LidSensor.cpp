@@ -1,5 +1,6 @@
 #include "platform/LidSensor.h"
 
+#include "core/Clock.h"
 #include "platform/DBusSignal.h"
 
 #include <QDBusMessage>
@@ -18,9 +19,8 @@ const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr auto kMaxAge = std::chrono::seconds(5);
 } // namespace
 
-LidSensor::LidSensor(QObject* parent) : LidSensor(QDBusConnection::systemBus(), parent) {}
-
-LidSensor::LidSensor(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+LidSensor::LidSensor(QDBusConnection bus, const Clock& clock, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), clock_(clock) {
     if (!bus_.isConnected()) return;
     // Even without the subscription the periodic re-read keeps the answers near.
     connected_ = true;
@@ -49,7 +49,7 @@ void LidSensor::handlePropertiesChanged(const QString& interface, const QVariant
 
 void LidSensor::refreshIfStale() {
     if (!connected_ || pendingReads_ > 0) return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.monotonicNow();
     if (lastRead_ != std::chrono::steady_clock::time_point{} && now - lastRead_ < kMaxAge) return;
     lastRead_ = now;
     requestProperty(QStringLiteral("LidClosed"));

@@ -8,6 +8,8 @@
 
 namespace meterix {
 
+class Clock;
+
 // Whether the lid is closed and whether the machine is docked, from logind's
 // LidClosed and Docked properties. Answers come from a cache that
 // PropertiesChanged keeps current and a background re-read refreshes when it is
@@ -17,10 +19,9 @@ class LidSensor : public QObject {
     Q_OBJECT
 
   public:
-    // Asks logind on the system bus.
-    explicit LidSensor(QObject* parent = nullptr);
-    // Asks on the given bus (a private one in tests).
-    explicit LidSensor(QDBusConnection bus, QObject* parent = nullptr);
+    // Asks logind on the given bus (the system bus; a private one in tests),
+    // re-reading when the clock says the answers have grown old.
+    LidSensor(QDBusConnection bus, const Clock& clock, QObject* parent = nullptr);
 
     bool isLidClosed();
     bool isDocked();
@@ -35,6 +36,7 @@ class LidSensor : public QObject {
     void requestProperty(const QString& name);
 
     QDBusConnection bus_;
+    const Clock& clock_;
     bool connected_ = false;
     bool lidClosed_ = false;
     bool docked_ = false;

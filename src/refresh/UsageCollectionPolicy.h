@@ -14,7 +14,7 @@ struct UsageCollectionPolicy {
 
     bool isSleeping = false;
     TimePoint resumeAfter{}; // no collection before this moment
-    std::function<TimePoint()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<TimePoint()> now; // the monotonic clock of whoever keeps the policy
     std::function<bool()> isLidClosed = [] { return false; };
     std::function<bool()> isDocked = [] { return false; };
 

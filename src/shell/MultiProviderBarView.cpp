@@ -46,7 +46,7 @@ MultiProviderBarView::MultiProviderBarView(MeterixPreferences& preferences,
     capsule_->installEventFilter(this);
     grabber_ = new GrabberHandle(services_.appearance, false, capsule_);
     divider_ = new HairlineDivider(services_.appearance, BarLayout::dividerHeight, capsule_);
-    loadingBar_ = new TabBarLoadingBar(services_.appearance, capsule_);
+    loadingBar_ = new TabBarLoadingBar(services_.appearance, clock_, capsule_);
     loadingBar_->setObjectName(QStringLiteral("loadingBar"));
 
     card_ = new BarCardSlot(

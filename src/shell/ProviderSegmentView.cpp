@@ -154,7 +154,7 @@ void ProviderSegmentView::setWorking(bool working) {
     working_ = working;
     if (working) {
         settle_.stop();
-        if (!pulse_) pulse_ = new EndlessPulse(appearance_, this, 0.9, EasedSpec::easeInOut(), true);
+        if (!pulse_) pulse_ = new EndlessPulse(appearance_, clock_, this, 0.9, EasedSpec::easeInOut(), true);
     } else {
         const double from = pulse_ ? pulse_->value() : 0.0;
         delete pulse_;

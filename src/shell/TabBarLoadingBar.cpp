@@ -12,9 +12,9 @@
 
 namespace meterix {
 
-TabBarLoadingBar::TabBarLoadingBar(const Appearance& appearance, QWidget* parent)
+TabBarLoadingBar::TabBarLoadingBar(const Appearance& appearance, const Clock& clock, QWidget* parent)
     : QWidget(parent), appearance_(appearance),
-      sweep_(new EndlessPulse(appearance, this, 1.1, EasedSpec::easeInOut(), false)) {
+      sweep_(new EndlessPulse(appearance, clock, this, 1.1, EasedSpec::easeInOut(), false)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     fade_.setDuration(200);

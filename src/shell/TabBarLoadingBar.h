@@ -9,6 +9,7 @@ namespace meterix {
 
 class Appearance;
 
+class Clock;
 class EndlessPulse;
 
 // The thin strip along the bar's bottom edge while usage is being refreshed: a
@@ -23,7 +24,7 @@ class TabBarLoadingBar : public QWidget {
 
 public:
     // appearance: reduced motion holds the sweep still.
-    explicit TabBarLoadingBar(const Appearance& appearance, QWidget* parent = nullptr);
+    TabBarLoadingBar(const Appearance& appearance, const Clock& clock, QWidget* parent = nullptr);
 
     static constexpr double stripHeight = 2;
     static constexpr double sideInset = 12;

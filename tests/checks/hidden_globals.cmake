@@ -6,7 +6,10 @@
 # processEnvironment(), HostEnvironment::current(), homeFolder(),
 # Appearance::shared() or Localization::shared() in
 # src/ (a default argument included) fails: whatever reads time, a variable,
-# the home, the look or the language is handed the one it reads.
+# the home, the look or the language is handed the one it reads. Nor is time
+# read past the Clock: outside the same files and SystemClock's definitions, the
+# standard, Qt and C library clocks (QElapsedTimer too, the frame clocks of
+# animations included) fail.
 cmake_minimum_required(VERSION 3.25)
 
 set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder")
@@ -15,9 +18,17 @@ set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
 # Where the process is put together, or the readers are defined: the
 # definitions, the process-wide services made on first use, and the providers'
 # services.
-set(exempt "${readers}|[A-Za-z_]+::shared|defaultServices")
+set(exempt "${readers}|[A-Za-z_]+::shared|defaultServices|SystemClock::[A-Za-z]+")
 set(head "\n[^\n]*[^A-Za-z0-9_](${exempt})\\(\\)( const)? \\{")
+# The clocks themselves, read past Clock.
+set(clocks "(steady|system|high_resolution)_clock::now|QDateTime::current[A-Za-z]*|QTime::currentTime")
+string(APPEND clocks "|QDate::currentDate|clock_gettime|std::time|::time")
+set(time_call "(^|[^A-Za-z0-9_.>])(${clocks})[ \t]*\\(|(^|[^A-Za-z0-9_.>:])time[ \t]*\\([ \t]*nullptr")
+string(APPEND time_call "|(^|[^A-Za-z0-9_])QElapsedTimer")
+set(time_readers "${clocks}|QElapsedTimer|time")
 set(allowed_files "app/AppComposition.cpp;app/AppComposition.h;app/main.cpp")
+# The keeper is a forked process of its own, with system calls only and no Clock.
+set(time_allowed_files "platform/process/ProcessKeeper.cpp")
 # A default argument that waits for another change to its file, one path a
 # line; an entry that no longer offends fails too, so the list only shrinks.
 set(waiting "")
@@ -57,14 +68,25 @@ foreach(source ${sources})
   # The readers' declarations.
   string(REGEX REPLACE "\n[A-Za-z_][A-Za-z0-9_:<>&]* (processEnvironment|homeFolder)\\(\\);" "\n" text "${text}")
   string(REGEX MATCHALL "${call}" hits "${text}")
+  set(time_hits "")
+  if(NOT source IN_LIST time_allowed_files)
+    string(REGEX MATCHALL "${time_call}" time_hits "${text}")
+  endif()
   if(source IN_LIST waiting)
-    if(NOT hits)
+    if(NOT hits AND NOT time_hits)
       list(APPEND faults "src/${source} is waiting but reads no hidden global: take it off the list")
     endif()
-  elseif(hits)
-    string(REGEX MATCHALL "(${readers})" names "${hits}")
-    list(JOIN names ", " names)
-    list(APPEND faults "src/${source} asks for ${names}")
+  else()
+    if(hits)
+      string(REGEX MATCHALL "(${readers})" names "${hits}")
+      list(JOIN names ", " names)
+      list(APPEND faults "src/${source} asks for ${names}")
+    endif()
+    if(time_hits)
+      string(REGEX MATCHALL "(${time_readers})" names "${time_hits}")
+      list(JOIN names ", " names)
+      list(APPEND faults "src/${source} reads the time past the Clock: ${names}")
+    endif()
   endif()
 
   without_definitions("${source_text}" "${environment_head}" text)

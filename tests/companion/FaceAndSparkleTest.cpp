@@ -39,11 +39,12 @@ TEST(EyeTracking, OffsetsFollowThePointerWithinTheMaximum) {
 }
 
 TEST(EyeTracking, HoverMovesThePupilsOnTheSpringAndLeavingCentresThem) {
-    qint64 now = 0;
-    InteractiveFaceView face(Appearance::shared(), CharacterState::energetic);
+    test::MillisecondClock frames;
+    qint64& now = frames.ms;
+    InteractiveFaceView face(Appearance::shared(), CharacterState::energetic, CatMotion{.clock = frames});
     face.resize(28, 28);
     EyeTrackingModifier* tracking = trackCursorForPupils(
-        &face, [&](QSizeF s) { face.setPupilOffset(s); }, 2, CatMotion{[&now] { return now; }});
+        &face, [&](QSizeF s) { face.setPupilOffset(s); }, CatMotion{.clock = frames});
     auto* clock = tracking->findChild<CatAnimationClock*>();
     const auto after = [&](qint64 ms) {
         now += ms;
@@ -89,8 +90,9 @@ TEST(FaceView, EachMoodDrawsItsFaceBreathesAndBlinksWhileShown) {
         QList<QImage> open, shut;
         for (CharacterState mood : {CharacterState::energetic, CharacterState::focused, CharacterState::tired,
                                     CharacterState::sleeping, CharacterState::celebrating}) {
-            InteractiveFaceView face(Appearance::shared(), mood, QSizeF(1, 0), nullptr, &timers, &random,
-                                     CatMotion{.landsAtOnce = true});
+            InteractiveFaceView face(Appearance::shared(), mood,
+                                     CatMotion{.clock = clock, .landsAtOnce = true}, QSizeF(1, 0), nullptr,
+                                     &timers, &random);
             EXPECT_EQ(face.state(), mood);
             open.append(test::renderWidget(face, 4));
             face.show();
@@ -123,8 +125,9 @@ TEST(Sparkles, TwelveDotsFlyOutAndAreAllInvisibleAfterPointEightSeconds) {
     for (double draw : {0.0, 0.5, 1.0}) {
         Fraction random;
         random.f = draw;
-        qint64 now = 0;
-        SparkleEmitterView view(nullptr, &random, CatMotion{[&now] { return now; }});
+        test::MillisecondClock frames;
+        qint64& now = frames.ms;
+        SparkleEmitterView view(CatMotion{.clock = frames}, nullptr, &random);
         view.show();
         auto* clock = view.findChild<CatAnimationClock*>();
         ASSERT_EQ(view.particles().size(), 12);

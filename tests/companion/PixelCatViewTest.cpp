@@ -46,7 +46,8 @@ class CatViewTest : public ::testing::Test {
                   return PixelCatOverlayController::Screens{{QRectF(0, 0, 1280, 800)}, std::nullopt};
               },
               [this](PixelCatOverlayController& c) {
-                  auto w = std::make_unique<PixelCatOverlayWindow>(c, prefs, CatMotion{.landsAtOnce = true});
+                  auto w = std::make_unique<PixelCatOverlayWindow>(
+                      c, prefs, CatMotion{.clock = frames, .landsAtOnce = true});
                   overlayWindow = w.get();
                   return w;
               },
@@ -64,8 +65,9 @@ class CatViewTest : public ::testing::Test {
     }
 
     // How the cats made from now on move: landing at once, unless a test
-    // tells the time and steps them itself.
-    CatMotion motion{.landsAtOnce = true};
+    // steps them itself on frames.
+    test::MillisecondClock frames;
+    CatMotion motion{.clock = frames, .landsAtOnce = true};
 
     // A bar with three readings (or the first `providers` of the catalogue)
     // whose cat band is built here.
@@ -89,7 +91,7 @@ class CatViewTest : public ::testing::Test {
                 &random, &timers, &overlay, &SoundEffectsEngine::shared()});
             PixelCatEngine* made = engine.get();
             auto* cat = new PixelCatView(std::move(engine), prefs, Appearance::shared(),
-                                         Localization::shared(), std::move(hooks), &b, motion);
+                                         Localization::shared(), std::move(hooks), motion, &b);
             engines.insert(cat, made);
             QObject::connect(&b, &MultiProviderBarView::capsuleRectChanged, cat, &PixelCatView::placeOver);
             QObject::connect(cat, &PixelCatView::paintedRegionChanged, &b,
@@ -650,8 +652,8 @@ TEST_F(CatViewTest, ALoopTickIsDrawnAndToldOnceWhenItIsDone) {
 }
 
 TEST_F(CatViewTest, EachStepOfTheCatsMovesIsDrawnOnceBeforeTheStepReturns) {
-    qint64 now = 0;
-    motion = CatMotion{[&now] { return now; }};
+    qint64& now = frames.ms;
+    motion.landsAtOnce = false;
     auto bar = makeBar();
     PixelCatView* cat = catOf(*bar);
     ASSERT_NE(cat, nullptr);
@@ -704,8 +706,8 @@ TEST_F(CatViewTest, EachStepOfTheCatsMovesIsDrawnOnceBeforeTheStepReturns) {
 // 25 pt/s whichever way the cat walks, and once it stops the glide under way
 // lands and the clock stops.
 TEST_F(CatViewTest, AWalkGlidesEvenlyOnTheViewsClock) {
-    qint64 now = 0;
-    motion = CatMotion{[&now] { return now; }};
+    qint64& now = frames.ms;
+    motion.landsAtOnce = false;
     auto bar = makeBar();
     PixelCatView* cat = catOf(*bar);
     ASSERT_NE(cat, nullptr);
@@ -756,8 +758,9 @@ TEST_F(CatViewTest, AWalkGlidesEvenlyOnTheViewsClock) {
 }
 
 TEST(CatAnimatedValueTest, MovesLandOnTheirTargetsWithoutJumps) {
-    qint64 now = 0;
-    CatAnimationClock clock(std::chrono::milliseconds(33), CatMotion{[&now] { return now; }});
+    test::MillisecondClock frames;
+    qint64& now = frames.ms;
+    CatAnimationClock clock(std::chrono::milliseconds(33), CatMotion{.clock = frames});
     const auto run = [&](int steps) {
         for (int i = 0; i < steps && clock.isRunning(); ++i) {
             now += 33;

@@ -11,10 +11,11 @@
 #include "design/TextView.h"
 #include "design/TierBadge.h"
 
-#include "support/gui/BadgeSupport.h"
-#include "support/WaitUntil.h"
-#include "support/gui/GrabSupport.h"
+#include "support/FakeClock.h"
 #include "support/Speaking.h"
+#include "support/WaitUntil.h"
+#include "support/gui/BadgeSupport.h"
+#include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
 
 #include <QLayout>
@@ -34,6 +35,8 @@ protected:
         test::reduceMotion(std::nullopt);
         test::speak();
     }
+    // The time the badges breathe on.
+    const test::FakeClock clock;
 };
 
 // A fixed-size row for sections.
@@ -144,16 +147,16 @@ TEST_F(Cards, BadgesSpeakTheResolvedLanguage) {
     Localization& words = Localization::shared();
     test::speak(ResolvedLanguage::korean);
     EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("주의"));
-    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI 작업 진행 중"));
+    EXPECT_EQ(LiveStreamBadge(look, words, clock).accessibleName(), QStringLiteral("AI 작업 진행 중"));
     EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("데스크톱 앱 실행 중"));
     test::speak(ResolvedLanguage::english);
     EXPECT_EQ(TierBadge(look, words, UsageTier::caution, false).accessibleName(), QStringLiteral("Caution"));
-    EXPECT_EQ(LiveStreamBadge(look, words).accessibleName(), QStringLiteral("AI task in progress"));
+    EXPECT_EQ(LiveStreamBadge(look, words, clock).accessibleName(), QStringLiteral("AI task in progress"));
     EXPECT_EQ(AppOpenBadge(look, words).accessibleName(), QStringLiteral("Desktop app running"));
 }
 
 TEST_F(Cards, TheWorkingBadgeBreathesOnlyOnScreenAndWithMotion) {
-    LiveStreamBadge badge(Appearance::shared(), Localization::shared());
+    LiveStreamBadge badge(Appearance::shared(), Localization::shared(), clock);
     const EndlessPulse* pulse = badge.findChild<EndlessPulse*>();
     EXPECT_FALSE(pulse->isRunning());
     badge.show();
@@ -224,7 +227,7 @@ TEST_F(Cards, ABadgeGrowsInAndShrinksAwayOnScreenUnlessMotionIsReduced) {
 
 TEST_F(Cards, ABadgeOutOfSightIsThereOrGoneAtOnce) {
     QWidget host; // never shown
-    auto* badge = new LiveStreamBadge(Appearance::shared(), Localization::shared(), &host);
+    auto* badge = new LiveStreamBadge(Appearance::shared(), Localization::shared(), clock, &host);
     badge->appear();
     EXPECT_FALSE(badge->isHidden());
     EXPECT_TRUE(test::drawnWhole(*badge));
@@ -277,7 +280,7 @@ TEST_F(Cards, Grabs) {
             }
             EXPECT_LT(widths[1], widths[0]);
         }
-        LiveStreamBadge live(Appearance::shared(), Localization::shared());
+        LiveStreamBadge live(Appearance::shared(), Localization::shared(), clock);
         badges << test::renderWidget(live, 2.0);
         EXPECT_GT(count(badges.last(), LiveStreamBadge::live()), 20);
         AppOpenBadge open(Appearance::shared(), Localization::shared());

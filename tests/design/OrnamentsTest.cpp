@@ -8,8 +8,9 @@
 #include "design/LiveActivityDot.h"
 #include "design/PressableButton.h"
 
-#include "support/gui/GrabSupport.h"
+#include "support/FakeClock.h"
 #include "support/Speaking.h"
+#include "support/gui/GrabSupport.h"
 #include "support/gui/Looks.h"
 
 #include <QDir>
@@ -107,7 +108,8 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHande
                                                       QSettings::IniFormat),
                           [] { return QStringList(); });
     language.assignPreference(AppLanguage::korean);
-    LiveActivityDot dot(Appearance::shared(), language, Qt::green);
+    const test::FakeClock clock;
+    LiveActivityDot dot(Appearance::shared(), language, clock, Qt::green);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("사용량 새로고침 중"));
     language.assignPreference(AppLanguage::english);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("Refreshing usage"));

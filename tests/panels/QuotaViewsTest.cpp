@@ -147,7 +147,7 @@ TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     Hero::Inputs in = hero(50);
     in.isInUse = true;
     EXPECT_TRUE(Hero::display(in, locale_).showsLiveBadge);
-    QuotaHeroView view(Appearance::shared(), Localization::shared(), in);
+    QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, in);
     view.setInputs(hero(50));
     EXPECT_FALSE(test::shows(view, QStringLiteral("liveBadge")));
     EXPECT_EQ(view.accessibleName(), Hero::display(hero(50)).accessibilityLabel);
@@ -157,7 +157,7 @@ TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
     Hero::Inputs working = hero(50);
     working.isInUse = true;
     // Working from the start: simply there.
-    QuotaHeroView from(Appearance::shared(), Localization::shared(), working);
+    QuotaHeroView from(Appearance::shared(), Localization::shared(), clock_, working);
     from.show();
     EXPECT_TRUE(from.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"))->isVisible());
     EXPECT_TRUE(test::drawnWhole(*from.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"))));
@@ -165,7 +165,7 @@ TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced motion" : "with motion");
         test::reduceMotion(reduced);
-        QuotaHeroView view(Appearance::shared(), Localization::shared(), hero(50));
+        QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, hero(50));
         view.show();
         LiveStreamBadge* badge = view.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"));
         EXPECT_FALSE(badge->isVisible());

@@ -4,6 +4,7 @@
 #include "platform/PowerMonitor.h"
 #include "platform/RunningApplications.h"
 #include "providers/DefaultProviders.h"
+#include "support/FakeClock.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -136,7 +137,8 @@ TEST(ProcFiles, HeadReaderIgnoresTheReportedSize) {
 }
 
 TEST(LidSensor, CachesChangesAndReadsOpenWithoutInformation) {
-    LidSensor lid;
+    test::FakeClock clock;
+    LidSensor lid(QDBusConnection::systemBus(), clock);
     // The test machine has no lid (and often no system bus): open, undocked.
     EXPECT_FALSE(lid.isLidClosed());
     lid.handlePropertiesChanged(QStringLiteral("org.freedesktop.login1.Manager"),
@@ -157,7 +159,8 @@ TEST(LogindOnAPrivateBus, SleepWakeAndTheLidArriveFromTheBus) {
 
     test::LogCapture warnings("com.meterix.dbus");
     PowerMonitor power(bus.connect(QStringLiteral("app-power")));
-    LidSensor lid(bus.connect(QStringLiteral("app-lid")));
+    test::FakeClock clock;
+    LidSensor lid(bus.connect(QStringLiteral("app-lid")), clock);
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join(u'\n').toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return lid.isLidClosed(); })) << "LidClosed was not read";
     EXPECT_FALSE(lid.isDocked());
@@ -190,7 +193,8 @@ QString logindOnTheEnvironmentsSystemBus() {
     if (!logind.publish()) return QStringLiteral("the stand-in logind was refused its name");
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toLocal8Bit().constData(), 1);
     PowerMonitor power;
-    LidSensor lid;
+    test::FakeClock clock;
+    LidSensor lid(QDBusConnection::systemBus(), clock);
     int sleeps = 0;
     QObject::connect(&power, &PowerMonitor::willSleep, [&] { ++sleeps; });
     logind.prepareForSleep(true);

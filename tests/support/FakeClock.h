@@ -29,4 +29,16 @@ class FakeClock final : public Clock {
     Locked<qint64> monotonicMs_{1'000'000};
 };
 
+// A clock whose monotonic time is the milliseconds a test sets, for the frame
+// clocks of animations it steps itself.
+class MillisecondClock final : public Clock {
+  public:
+    qint64 ms = 0;
+
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+    std::chrono::steady_clock::time_point monotonicNow() const override {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms));
+    }
+};
+
 } // namespace meterix::test
