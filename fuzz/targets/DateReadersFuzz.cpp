@@ -24,7 +24,7 @@ METERIX_FUZZ_TARGET(date_readers) {
     }
     const QByteArray value = fuzz::bytes(data, size);
     const QDateTime now = fuzz::fixedNow();
-    for (const QByteArray name : {QByteArray("retry-after"), QByteArray("x-ratelimit-reset")})
+    for (const QByteArray& name : {QByteArray("retry-after"), QByteArray("x-ratelimit-reset")})
         if (const auto reset = rateLimitResetAt({{name, value}}, now)) {
             fuzz::checkDate(*reset);
             METERIX_FUZZ_CHECK(*reset > now);

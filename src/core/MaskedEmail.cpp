@@ -405,10 +405,6 @@ QString rendered(QStringView text, const QList<Span>& localParts, const QList<Sp
     return out;
 }
 
-void maskInPlace(std::optional<QString>& text) {
-    if (text) *text = maskEmailAddresses(*text);
-}
-
 // A vendor's name or figure in a label may hold an address.
 void maskInPlace(QuotaLabel& label) {
     for (QString* text : {&label.subject, &label.amount, &label.total, &label.currency})

@@ -63,7 +63,9 @@ TEST(ProviderCatalogue, RawValuesAreMatchedExactlyAndDashboardsAreSecure) {
     EXPECT_FALSE(providerFromRawValue(u"claudeCode"));
     for (AIProviderType p : allProviderTypes()) {
         EXPECT_TRUE(statusPageURL(p).isValid());
-        if (const auto dashboard = accountDashboardURL(p)) EXPECT_EQ(dashboard->scheme(), QStringLiteral("https"));
+        if (const auto dashboard = accountDashboardURL(p)) {
+            EXPECT_EQ(dashboard->scheme(), QStringLiteral("https"));
+        }
     }
 }
 

@@ -55,7 +55,9 @@ TEST_F(PanelKeyboardTest, TabAndArrowsGoThroughTheControlsTopToBottom) {
         ASSERT_GE(controls.size(), 3);
         for (qsizetype i = 0; i < controls.size(); ++i) {
             EXPECT_FALSE(QAccessible::queryAccessibleInterface(controls[i])->text(QAccessible::Name).isEmpty());
-            if (i > 0) EXPECT_GE(controls[i]->mapTo(shown(), QPoint()).y(), controls[i - 1]->mapTo(shown(), QPoint()).y());
+            if (i > 0) {
+                EXPECT_GE(controls[i]->mapTo(shown(), QPoint()).y(), controls[i - 1]->mapTo(shown(), QPoint()).y());
+            }
         }
         for (const auto& [k, mods] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
                                       {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Up, Qt::NoModifier}}) {

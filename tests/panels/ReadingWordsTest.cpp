@@ -93,7 +93,9 @@ TEST_P(ReadingWords, UpdatedAndSessionOnlyWhereTheyAre) {
         SCOPED_TRACE(r.name);
         const ProviderDetailModel screen({.provider = r.snapshot.provider, .snapshot = r.snapshot}, clock_);
         EXPECT_EQ(screen.updatedText().has_value(), r.updated);
-        if (r.updated) EXPECT_EQ(*screen.updatedText(), pick("방금 업데이트", "Updated just now"));
+        if (r.updated) {
+            EXPECT_EQ(*screen.updatedText(), pick("방금 업데이트", "Updated just now"));
+        }
         EXPECT_EQ(screen.heroCaption(), pick(r.captionKo, r.captionEn));
         EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).hero.caption, screen.heroCaption());
     }

@@ -42,7 +42,9 @@ TEST(PanelDragAlone, TheBarIsSavedWhereItIsLeftOnTheScreens) {
         drag.move(QPointF(50, 30) + row.releasedAt, press + row.releasedAt);
         drag.release();
         EXPECT_EQ(store.saves, row.saves);
-        if (!row.saves.isEmpty()) EXPECT_EQ(window.surface->frame(), row.saves.last());
+        if (!row.saves.isEmpty()) {
+            EXPECT_EQ(window.surface->frame(), row.saves.last());
+        }
     }
 }
 
