@@ -97,7 +97,10 @@ QList<OllamaListener::Socket> OllamaListener::listeningSockets(const QByteArray&
         if (fields.size() < 8 || fields[3] != kListening) continue;
         const QByteArrayList local = fields[1].split(':');
         bool portOk = false, uidOk = false;
-        if (local.size() != 2 || local[1].size() != 4) continue;
+        // Four hex digits, as the kernel prints them: toInt alone would take a sign.
+        if (local.size() != 2 || local[1].size() != 4 ||
+            !std::all_of(local[1].cbegin(), local[1].cend(), [](char c) { return std::isxdigit(uchar(c)); }))
+            continue;
         const int port = local[1].toInt(&portOk, 16);
         const auto address = tableAddress(local[0]);
         const uid_t uid = fields[7].toUInt(&uidOk);

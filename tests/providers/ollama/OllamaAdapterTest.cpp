@@ -304,6 +304,21 @@ TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
     }
 }
 
+// A port is the four hex digits the kernel prints; a signed one is no socket.
+TEST(OllamaListener, ALocalPortIsFourHexDigits) {
+    const struct {
+        const char* port;
+        std::optional<int> read;
+    } rows[] = {{"2CAA", 11434}, {"2caa", 11434}, {"FFFF", 65535}, {"-E37", std::nullopt}, {"+E37", std::nullopt}};
+    for (const auto& row : rows) {
+        const QByteArray table = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n"
+                                 "   0: " + kLoopback4 + ':' + row.port +
+                                 " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000 0 1 1\n";
+        const auto sockets = OllamaListener::listeningSockets(table);
+        EXPECT_EQ(sockets.isEmpty() ? std::nullopt : std::optional<int>(sockets.front().port), row.read) << row.port;
+    }
+}
+
 // The server's address as Ollama's own client takes it from OLLAMA_HOST, with
 // a listening-only address reached on loopback (tests/data/ollama/OLLAMA_HOST.tsv).
 TEST(OllamaHost, TheServerIsLookedForWhereOllamasClientLooks) {
