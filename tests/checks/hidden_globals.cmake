@@ -42,6 +42,18 @@ function(without_definitions text head out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Appends to the list named out "<source><what><the readers named in hits>",
+# when there are hits.
+function(name_hits source hits readers what out)
+  if(hits)
+    string(REGEX MATCHALL "(${readers})" names "${hits}")
+    list(JOIN names ", " names)
+    set(found ${${out}})
+    list(APPEND found "src/${source}${what}${names}")
+    set(${out} "${found}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Nor is the process environment read or changed, nor the home asked of Qt,
 # anywhere else: outside the same files, a call of Qt's or the C library's
 # environment functions, QProcessEnvironment::systemEnvironment() or
@@ -77,25 +89,14 @@ foreach(source ${sources})
       list(APPEND faults "src/${source} is waiting but reads no hidden global: take it off the list")
     endif()
   else()
-    if(hits)
-      string(REGEX MATCHALL "(${readers})" names "${hits}")
-      list(JOIN names ", " names)
-      list(APPEND faults "src/${source} asks for ${names}")
-    endif()
-    if(time_hits)
-      string(REGEX MATCHALL "(${time_readers})" names "${time_hits}")
-      list(JOIN names ", " names)
-      list(APPEND faults "src/${source} reads the time past the Clock: ${names}")
-    endif()
+    name_hits("${source}" "${hits}" "${readers}" " asks for " faults)
+    name_hits("${source}" "${time_hits}" "${time_readers}" " reads the time past the Clock: " faults)
   endif()
 
   without_definitions("${source_text}" "${environment_head}" text)
   string(REGEX MATCHALL "${environment_call}" hits "${text}")
-  if(hits)
-    string(REGEX MATCHALL "${environment_readers}" names "${hits}")
-    list(JOIN names ", " names)
-    list(APPEND environment_faults "src/${source} reads or changes the environment: ${names}")
-  endif()
+  name_hits("${source}" "${hits}" "${environment_readers}" " reads or changes the environment: "
+            environment_faults)
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
