@@ -6,7 +6,6 @@
 // zeros and show it in both figures.
 #include "providers/codex/CodexRolloutReader.h"
 #include "support/CodexFixtures.h"
-#include "support/FakeClock.h"
 #include "support/ProcessReadCounter.h"
 
 #include <QByteArray>
@@ -28,7 +27,6 @@ constexpr int kFiles = 12;
 constexpr qint64 kFileSize = 1LL << 30;
 
 const QDateTime kNow(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
-const meterix::test::FakeClock kClock(kNow);
 
 QByteArray repeated(const char* text, int times) {
     QByteArray out;
@@ -86,7 +84,7 @@ void BM_ScanTwelveOneGibibyteRollouts(benchmark::State& state) {
     qint64 totalRead = 0;
     for (auto _ : state) {
         const qint64 before = meterix::test::bytesReadByProcess();
-        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow, kClock);
+        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow);
         totalRead += meterix::test::bytesReadByProcess() - before;
         if (!limits || !limits->account.sessionStartedAt) {
             state.SkipWithError("the scan found no rate limits");
@@ -118,7 +116,7 @@ void BM_ScanABusyRolloutWithModelAllowances(benchmark::State& state) {
     }
     fx::writeFile(day + QStringLiteral("/rollout-busy.jsonl"), contents, kNow.addSecs(-60));
     for (auto _ : state) {
-        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow, kClock);
+        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow);
         if (!limits || limits->allowances.size() != 1) {
             state.SkipWithError("the scan missed the allowances");
             return;
@@ -146,7 +144,7 @@ void BM_ScanTwelveRolloutsOfThousandsOfAllowances(benchmark::State& state) {
                       kNow.addSecs(-3600 + file));
     }
     for (auto _ : state) {
-        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow, kClock);
+        auto limits = CodexRolloutReader::rateLimits(home.path(), kNow);
         if (!limits) {
             state.SkipWithError("the scan found no rate limits");
             return;

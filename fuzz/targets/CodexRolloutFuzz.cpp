@@ -9,7 +9,6 @@
 #include "providers/codex/CodexAccountResolver.h"
 #include "providers/codex/CodexRolloutReader.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
-#include "support/FakeClock.h"
 
 #include <QFile>
 
@@ -48,8 +47,7 @@ METERIX_FUZZ_TARGET(codex_rollout) {
                            store == Store::ephemeral);
     }
 
-    const test::FakeClock clock(fuzz::fixedNow());
-    const auto reading = CodexRolloutReader::rateLimits(home, fuzz::fixedNow(), clock);
+    const auto reading = CodexRolloutReader::rateLimits(home, fuzz::fixedNow());
     if (!reading) return;
     const auto& limits = reading->account;
     checkWindow(limits.primary);

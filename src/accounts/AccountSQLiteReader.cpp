@@ -179,6 +179,63 @@ AccountSQLiteReader::Ending itemTableShape(const SQLiteCalls& sql, sqlite3* db) 
     return computed ? Ending::computedColumns : Ending::read;
 }
 
+// SQLite's file format: a header of 100 bytes (the magic text, then among
+// others the page size at 16 and the bytes each page reserves at its end at 20),
+// then the b-tree header of page 1, the root of the schema table: its type at 0
+// (13 for a leaf of a table, 5 for an inner page, whose schema goes on in other
+// pages), its cell count at 3 and the cells' offsets from 8 on. A leaf's cell
+// starts with its payload's length, which spills to overflow pages when longer
+// than the usable page less 35 bytes.
+constexpr qsizetype kFileHeaderBytes = 100;
+constexpr qsizetype kLargestPage = 65536;
+
+unsigned bigEndian16(QByteArrayView bytes, qsizetype at) {
+    return (static_cast<unsigned>(static_cast<uchar>(bytes[at])) << 8) | static_cast<uchar>(bytes[at + 1]);
+}
+
+// A payload length (SQLite's varint: seven bits a byte while the top bit is set,
+// all eight of a ninth), or nothing when it runs past the end.
+std::optional<quint64> varint(QByteArrayView bytes, qsizetype at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9 && at + i < bytes.size(); ++i) {
+        const auto byte = static_cast<uchar>(bytes[at + i]);
+        if (i == 8) return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7fU);
+        if ((byte & 0x80U) == 0) return value;
+    }
+    return std::nullopt;
+}
+
+// Whether the schema lies whole in the first page (read or largeSchema), from
+// that page as the file holds it; unreadable for what is no SQLite database.
+// SQLite parses every schema text when the first statement is prepared and
+// plans a lookup over every index: an unbounded schema (a thousand partial
+// indexes with megabyte conditions) keeps it busy for seconds before its first
+// step, where neither the step nor the time budget can stop it.
+AccountSQLiteReader::Ending schemaShape(QByteArrayView page) {
+    using Ending = AccountSQLiteReader::Ending;
+    if (page.isEmpty()) return Ending::read; // an empty file is an empty database
+    static constexpr char kMagic[] = "SQLite format 3"; // 16 bytes with its zero
+    if (page.size() < kFileHeaderBytes + 8 || std::memcmp(page.data(), kMagic, sizeof kMagic) != 0)
+        return Ending::unreadable;
+    const unsigned sizeField = bigEndian16(page, 16);
+    const qsizetype pageSize = sizeField == 1 ? kLargestPage : sizeField;
+    const qsizetype usable = pageSize - static_cast<uchar>(page[20]);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || usable < 480) return Ending::unreadable;
+    if (static_cast<uchar>(page[kFileHeaderBytes]) != 13) return Ending::largeSchema;
+    const QByteArrayView cells = page.first(std::min(usable, page.size()));
+    const qsizetype count = bigEndian16(page, kFileHeaderBytes + 3);
+    const qsizetype pointers = kFileHeaderBytes + 8;
+    if (pointers + 2 * count > cells.size()) return Ending::unreadable;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype cell = bigEndian16(cells, pointers + 2 * i);
+        const std::optional<quint64> length = cell < pointers + 2 * count ? std::nullopt : varint(cells, cell);
+        if (!length) return Ending::unreadable;
+        if (*length > static_cast<quint64>(usable - 35)) return Ending::largeSchema;
+    }
+    return Ending::read;
+}
+
 std::optional<QString> lookUp(const SQLiteCalls& sql, sqlite3* db, const QString& key, int valueBytes) {
     const Statement select(sql, db, "SELECT value FROM ItemTable WHERE key = ? LIMIT 1");
     if (!select) return std::nullopt;
@@ -219,7 +276,10 @@ AccountSQLiteReader::Read AccountSQLiteReader::readItemTable(const QString& data
     ReadBudget budget(limits, clock, start);
     sqlite3* db = nullptr;
     const QByteArray uri = immutableUri(databasePath).toUtf8();
-    if (sql->open(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    const std::optional<QByteArray> firstPage = readRegularFileHead(databasePath, kLargestPage);
+    if (const Ending shape = firstPage ? schemaShape(*firstPage) : Ending::unreadable; shape != Ending::read) {
+        read.ending = shape;
+    } else if (sql->open(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         read.ending = Ending::unreadable;
     } else {
         read.ending = distrust(*sql, db, limits, budget) ? itemTableShape(*sql, db) : Ending::unreadable;
@@ -256,6 +316,13 @@ std::optional<QString> AccountSQLiteReader::reason(Ending ending, const QString&
                               "and which are not computed here (one could keep a processor busy for hours). "
                               "Something else changed the file; restoring it from a backup, or moving it away "
                               "and signing in to its app again, lets its account be read.")
+            .arg(fileName);
+    case Ending::largeSchema:
+        return QStringLiteral("%1 was not read: its tables and indexes take more than its first page, where its "
+                              "app keeps them in a few hundred bytes, and SQLite would parse and weigh all of them "
+                              "before its first step, beyond any time limit. Something else changed the file; "
+                              "restoring it from a backup, or moving it away and signing in to its app again, lets "
+                              "its account be read.")
             .arg(fileName);
     case Ending::outOfSteps:
         return QStringLiteral("%1 was read only in part: its ItemTable takes more than %2 steps to search, far "

@@ -24,8 +24,13 @@ namespace meterix {
 // SQLite's steps, past a budget of time and at an over-long value. SQLite sees
 // the time only between its steps, and one step that calls a function can run
 // for hours on a crafted expression; with nothing computed when ItemTable is
-// read, no step of this read calls one, so a read ends within a moment of its
-// time budget however the file is built.
+// read, no step of this read calls one. What SQLite does before its first step
+// is unseen too: it parses the whole schema when the first statement is
+// prepared, and plans a lookup over every index of the table. So the schema is
+// measured in the file itself before SQLite opens it, and read only when it
+// lies whole in the file's first page (at most 64 KiB, where an app's state
+// file keeps its one or two tables in a few hundred bytes). With that, a read
+// ends within a moment of its time budget however the file is built.
 class AccountSQLiteReader {
   public:
     AccountSQLiteReader() = delete;
@@ -50,6 +55,7 @@ class AccountSQLiteReader {
         nothing,         // no file, no keys, or no SQLite library
         unreadable,      // not a database SQLite can open, or corrupt
         noTable,         // no ItemTable
+        largeSchema,     // the schema does not lie whole in the first page
         notATable,       // ItemTable is a view or a virtual table
         computedColumns, // ItemTable has generated columns
         outOfSteps,      // the step budget was spent

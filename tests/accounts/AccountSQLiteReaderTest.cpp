@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 using namespace meterix;
 using meterix::test::FakeClock;
@@ -118,6 +119,20 @@ TEST(AccountSQLiteReader, NeverWritesTheDatabase) {
 }
 
 namespace {
+// Partial indexes whose conditions list many keys. SQLite parses and weighs
+// every one of them before a lookup's first step; made 83 MB, such a schema
+// kept a read busy for seconds past its time budget.
+std::string partialIndexes(int indexes, int keysEach) {
+    std::string sql = "CREATE TABLE ItemTable (key TEXT, value BLOB); INSERT INTO ItemTable VALUES ('k', 'v');";
+    for (int i = 0; i < indexes; ++i) {
+        sql += "CREATE INDEX p" + std::to_string(i) + " ON ItemTable (value) WHERE key IN ('k'";
+        for (int j = 0; j < keysEach; ++j)
+            sql += ", 'key" + std::to_string(j) + "'";
+        sql += ");";
+    }
+    return sql;
+}
+
 // Moves a millisecond each time it is read: a read's time is how often it looked.
 class SteppingClock final : public Clock {
   public:
@@ -137,6 +152,8 @@ class SteppingClock final : public Clock {
 TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
     using Ending = AccountSQLiteReader::Ending;
     using std::chrono::milliseconds;
+    const std::string manyIndexes = partialIndexes(20, 100);
+    const std::string longIndex = partialIndexes(1, 600);
     const struct {
         const char* what;
         const char* sql;
@@ -145,6 +162,7 @@ TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
         milliseconds time = milliseconds(5000);
     } rows[] = {
         {"a plain table", "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
+                          "CREATE TABLE cursorDiskKV (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB);"
                           "INSERT INTO ItemTable VALUES ('k', 'kim@example.com');",
          QStringLiteral("kim@example.com"), Ending::read},
         {"a recursive view", "CREATE VIEW ItemTable (key, value) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
@@ -162,6 +180,8 @@ TEST(AccountSQLiteReader, ReadsOnlyAPlainTableAndStopsAtItsBudget) {
         {"a generated column", "CREATE TABLE ItemTable (key TEXT); INSERT INTO ItemTable VALUES ('k'); ALTER TABLE "
                                "ItemTable ADD value TEXT AS (instr(hex(zeroblob(500000)), hex(zeroblob(250000)) || 'y'));",
          std::nullopt, Ending::computedColumns},
+        {"partial indexes over more than a page", manyIndexes.c_str(), std::nullopt, Ending::largeSchema},
+        {"one index spilling out of the first page", longIndex.c_str(), std::nullopt, Ending::largeSchema},
         {"a table searched past the budget", kLongTable, std::nullopt, Ending::outOfSteps},
         {"a table searched past the time", kLongTable, std::nullopt, Ending::outOfTime, milliseconds(50)},
     };

@@ -219,7 +219,7 @@ TEST_F(Store, OutOfRangeDatesFromOutsideNeverCostTheStoreItsReadings) {
                       fx::joinLines({fx::sessionMetaLine(QStringLiteral("2026-01-15T10:00:00Z")),
                                      fx::rateLimitLine(timestamp, {{QStringLiteral("primary"), primary}})}),
                       now);
-        const auto limits = CodexRolloutReader::rateLimits(home.file(QStringLiteral("codex")), now, clock);
+        const auto limits = CodexRolloutReader::rateLimits(home.file(QStringLiteral("codex")), now);
         return OpenAI_CodexAdapter::snapshot(*limits, OpenAI_CodexAdapter::Account{QStringLiteral("c")}, now);
     };
     const auto claude = [&](const char* fetchedAtMs) {
@@ -273,9 +273,10 @@ TEST_F(Store, AFutureCodexStampIsDatedNowAndLaterReadingsStillReplaceIt) {
         fx::writeFile(home.file(QStringLiteral("codex/sessions/rollout-a.jsonl")),
                       fx::joinLines({fx::sessionMetaLine(QStringLiteral("2026-01-15T10:00:00Z")),
                                      fx::rateLimitLine(
-                                         stamp, {{QStringLiteral("primary"), fx::window(used, 300, 0)}})}),
+                                         stamp, {{QStringLiteral("primary"),
+                                                 fx::window(used, 300, now.addSecs(3600).toSecsSinceEpoch())}})}),
                       now);
-        const auto limits = CodexRolloutReader::rateLimits(codexHome, now, clock);
+        const auto limits = CodexRolloutReader::rateLimits(codexHome, now);
         return OpenAI_CodexAdapter::snapshot(*limits, OpenAI_CodexAdapter::Account{QStringLiteral("c")}, now);
     };
     const QDateTime now = clock.now();

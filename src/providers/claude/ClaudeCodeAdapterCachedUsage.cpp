@@ -275,8 +275,19 @@ std::optional<UsageSnapshot> ClaudeCodeAdapter::snapshot(const QJsonObject& conf
 
     UsageSnapshot::Fields f;
     f.provider = AIProviderType::claudeCode;
-    f.headlineRemainingPercentage = fiveHour ? fiveHour->remainingPercentage : 100.0;
-    f.headlineResetAt = fiveHour ? fiveHour->resetAt : std::nullopt;
+    // A seat without a session window (an Enterprise seat answers "five_hour":
+    // null) is headed by its week, named so that nobody reads it as a session:
+    // a made-up full session once hid the one figure the reading holds.
+    if (fiveHour) {
+        f.headlineRemainingPercentage = fiveHour->remainingPercentage;
+        f.headlineResetAt = fiveHour->resetAt;
+    } else if (sevenDay) {
+        f.headlineRemainingPercentage = sevenDay->remainingPercentage;
+        f.headlineResetAt = sevenDay->resetAt;
+        f.headlineQuotaName = QuotaLabel(QuotaKind::weeklyAllModels);
+    } else {
+        f.headlineRemainingPercentage = 100.0;
+    }
     f.weeklyRemainingPercentage =
         sevenDay ? std::optional<double>(sevenDay->remainingPercentage) : std::nullopt;
     f.weeklyResetAt = sevenDay ? sevenDay->resetAt : std::nullopt;

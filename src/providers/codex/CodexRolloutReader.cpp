@@ -187,7 +187,7 @@ std::optional<QByteArray> CodexRolloutReader::tail(const QString& path, int64_t 
 }
 
 CodexRolloutReader::RolloutReading CodexRolloutReader::readRollout(const QString& path, const QDateTime& now,
-                                                                  const Clock& clock, bool writtenAhead) {
+                                                                  bool writtenAhead) {
     RolloutReading reading;
     const auto text = tail(path, kTailBytes);
     if (!text) return reading;
@@ -221,7 +221,7 @@ CodexRolloutReader::RolloutReading CodexRolloutReader::readRollout(const QString
         if (line.isEmpty() || !holds(line, kRateLimitsMarker) || passedOver(line)) continue;
         const auto event = parseLine(line);
         if (!event) continue;
-        auto limits = rateLimits(*event, now, std::nullopt, clock);
+        auto limits = rateLimits(*event, now, std::nullopt);
         if (!limits) continue;
         if (writtenAhead && !eventStamp(*event)) limits->aheadOfClock = true;
         if (limits->isAccountLimit()) {
@@ -313,7 +313,8 @@ std::optional<QDateTime> CodexRolloutReader::sessionStart(const QString& path) {
 
 std::optional<CodexRolloutReader::RateWindow> CodexRolloutReader::window(const QJsonObject& container,
                                                                          QLatin1StringView key,
-                                                                         const Clock& clock) {
+                                                                         const QDateTime& capturedAt,
+                                                                         const QDateTime& now) {
     const auto value = json::object(container, key);
     if (!value) return std::nullopt;
     const auto used = json::number(*value, QLatin1String("used_percent"));
@@ -324,9 +325,13 @@ std::optional<CodexRolloutReader::RateWindow> CodexRolloutReader::window(const Q
     } else if (const auto text = json::string(*value, QLatin1String("resets_at"))) {
         w.resetsAt = parseRfc3339(*text);
     } else if (const auto inSeconds = json::number(*value, QLatin1String("resets_in_seconds"))) {
-        w.resetsAt = dateFromUnixSeconds(static_cast<double>(clock.now().toMSecsSinceEpoch()) / 1000.0 + *inSeconds);
+        // Counted from when the service answered, as the client's own status
+        // screen counts them: counted from each reading, an old line's reset
+        // would move on with every refresh and never come.
+        w.resetsAt = dateFromUnixSeconds(static_cast<double>(capturedAt.toMSecsSinceEpoch()) / 1000.0 + *inSeconds);
     }
-    w.remaining = clampPercentage(100.0 - *used);
+    // A window whose reset has come is whole again, whatever it was at the line.
+    w.remaining = w.resetsAt && *w.resetsAt <= now ? 100.0 : clampPercentage(100.0 - *used);
     // A window of no or negative length has no length to name.
     if (const auto minutes = json::number(*value, QLatin1String("window_minutes")))
         if (const auto whole = truncatedInt64(*minutes); whole && *whole > 0) w.windowMinutes = whole;
@@ -334,14 +339,18 @@ std::optional<CodexRolloutReader::RateWindow> CodexRolloutReader::window(const Q
 }
 
 std::optional<CodexRolloutReader::RateLimits> CodexRolloutReader::rateLimits(
-    const QJsonObject& event, const QDateTime& now, const std::optional<QDateTime>& sessionStartedAt,
-    const Clock& clock) {
+    const QJsonObject& event, const QDateTime& now, const std::optional<QDateTime>& sessionStartedAt) {
     const QJsonObject container = json::object(event, QLatin1String("payload")).value_or(event);
     const auto limits = json::object(container, QLatin1String("rate_limits"));
     if (!limits) return std::nullopt;
     RateLimits result;
-    result.primary = window(*limits, QLatin1String("primary"), clock);
-    result.secondary = window(*limits, QLatin1String("secondary"), clock);
+    const auto stamp = eventStamp(event);
+    // A stamp ahead of now (a skewed clock, a corrupt line) is read as now: dated
+    // in 2099 it would never go stale and would outrank every later reading.
+    result.capturedAt = stamp && *stamp <= now ? *stamp : now;
+    result.aheadOfClock = stamp && *stamp > now.addSecs(kAheadToleranceSeconds);
+    result.primary = window(*limits, QLatin1String("primary"), result.capturedAt, now);
+    result.secondary = window(*limits, QLatin1String("secondary"), result.capturedAt, now);
     const QJsonObject credits = json::object(*limits, QLatin1String("credits")).value_or(QJsonObject());
     // Current clients write the balance as a string ("17.25"), older ones as a number.
     result.creditBalance = json::numberOrDecimal(credits, QLatin1String("balance"));
@@ -349,11 +358,6 @@ std::optional<CodexRolloutReader::RateLimits> CodexRolloutReader::rateLimits(
     if (!result.primary && !result.secondary && !result.creditBalance && !result.hasUnlimitedCredits)
         return std::nullopt;
     result.planType = json::string(*limits, QLatin1String("plan_type"));
-    const auto stamp = eventStamp(event);
-    // A stamp ahead of now (a skewed clock, a corrupt line) is read as now: dated
-    // in 2099 it would never go stale and would outrank every later reading.
-    result.capturedAt = stamp && *stamp <= now ? *stamp : now;
-    result.aheadOfClock = stamp && *stamp > now.addSecs(kAheadToleranceSeconds);
     result.sessionStartedAt = sessionStartedAt;
     result.limitId = nameIn(*limits, QLatin1String("limit_id"));
     result.limitName = nameIn(*limits, QLatin1String("limit_name"));
@@ -377,8 +381,7 @@ QDateTime CodexRolloutReader::RateLimits::placedAt(const QDateTime& now) const {
 // MARK: The newest event of a home
 
 std::optional<CodexRolloutReader::HomeReading> CodexRolloutReader::rateLimits(const QString& codexHome,
-                                                                             const QDateTime& now,
-                                                                             const Clock& clock) {
+                                                                             const QDateTime& now) {
     const QDateTime aheadFrom = now.addSecs(kAheadToleranceSeconds);
     std::optional<RateLimits> best;
     AllowanceMerger allowances;
@@ -387,7 +390,7 @@ std::optional<CodexRolloutReader::HomeReading> CodexRolloutReader::rateLimits(co
         // placed only by a bound on its age, so it never ends the search: the
         // file of the session running now may come next.
         if (best && !best->aheadOfClock && best->capturedAt >= std::min(candidate.modified, now)) break;
-        RolloutReading found = readRollout(candidate.url, now, clock, candidate.modified > aheadFrom);
+        RolloutReading found = readRollout(candidate.url, now, candidate.modified > aheadFrom);
         allowances.add(std::move(found.allowances), now);
         if (found.account && (!best || outranks(*found.account, *best, now))) best = std::move(found.account);
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Clock.h"
 #include "core/QuotaLabel.h"
 
 #include <QByteArrayView>
@@ -95,15 +94,14 @@ public:
     };
 
     // The account's newest rate limits in a Codex home with the other
-    // allowances seen on the way, or nothing. The clock is read only for windows
-    // that give their reset as seconds from the moment of reading.
+    // allowances seen on the way, or nothing. A window whose reset is at or
+    // before now is read as whole again.
     //
     // A file last written after now (while the clock ran ahead) is taken as
     // written now. A reading ahead of the clock ranks by the latest start of
     // its windows, the one time in it that clock did not set, and never ends
     // the search early.
-    static std::optional<HomeReading> rateLimits(const QString& codexHome, const QDateTime& now,
-                                                 const Clock& clock);
+    static std::optional<HomeReading> rateLimits(const QString& codexHome, const QDateTime& now);
 
     // The rollout files of a home, live and archived, newest first, at most
     // limit of them.
@@ -114,9 +112,10 @@ public:
     static std::optional<QDateTime> sessionStart(const QString& path);
 
     // One parsed event line to rate limits (of whichever allowance it reports).
+    // A reset given as seconds ("resets_in_seconds") counts from the line's own
+    // stamp (capturedAt), as the Codex client's status screen counts it.
     static std::optional<RateLimits> rateLimits(const QJsonObject& event, const QDateTime& now,
-                                                const std::optional<QDateTime>& sessionStartedAt,
-                                                const Clock& clock);
+                                                const std::optional<QDateTime>& sessionStartedAt);
 
     // A week in minutes: a window this long or longer is the weekly one.
     static constexpr int64_t kWeekMinutes = 10080;
@@ -137,8 +136,7 @@ private:
     };
     // writtenAhead: the file was last written further ahead of now than the
     // tolerance, which makes its unstamped lines ahead of the clock too.
-    static RolloutReading readRollout(const QString& path, const QDateTime& now, const Clock& clock,
-                                      bool writtenAhead);
+    static RolloutReading readRollout(const QString& path, const QDateTime& now, bool writtenAhead);
     static QList<Candidate> rolloutsDirectlyIn(const QString& folder);
     // The rollouts directly in a folder and in its year/month/day folders.
     static QList<Candidate> rolloutsUnder(const QString& folder);
@@ -150,7 +148,7 @@ private:
     static std::optional<QByteArray> tail(const QString& path, int64_t bytes);
     static std::optional<QDateTime> sessionStartInLine(QByteArrayView line);
     static std::optional<RateWindow> window(const QJsonObject& container, QLatin1StringView key,
-                                            const Clock& clock);
+                                            const QDateTime& capturedAt, const QDateTime& now);
 };
 
 } // namespace meterix

@@ -172,7 +172,7 @@ UsageSnapshot OpenAI_CodexAdapter::snapshot(const Profile& profile, const QDateT
     const UsageUnavailableReason nothingCredited = signIn.withAPIKey ? UsageUnavailableReason::signedInWithAPIKey
                                                    : signedIn ? UsageUnavailableReason::awaitingFirstReading
                                                               : UsageUnavailableReason::notConfigured;
-    const auto reading = CodexRolloutReader::rateLimits(profile.homeDirectory, now, clock_);
+    const auto reading = CodexRolloutReader::rateLimits(profile.homeDirectory, now);
     if (!reading) return unknownSnapshot(signedIn, nothingCredited);
     // A rollout without a start line cannot be placed before or after a switch.
     const auto& started = reading->account.sessionStartedAt;

@@ -1,7 +1,10 @@
 #include "core/Clock.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 
+#include "core/L10n.h"
 #include "core/Localization.h"
+#include "core/Numbers.h"
+#include "core/UsageTier.h"
 #include "core/ReadingWords.h"
 #include "support/ClaudeConfiguration.h"
 #include "support/QtPrinters.h"
@@ -368,5 +371,47 @@ TEST(ClaudeCachedUsage, WindowsKeepTheirResetMoments) {
         EXPECT_EQ(s->weeklyResetAt, moment(row.weeklyReset)) << row.utilization;
         EXPECT_EQ(s->capturedAt, before);
         EXPECT_EQ(s->isHeadlineWindowElapsed(kNow), s->headlineResetAt && *s->headlineResetAt <= kNow);
+    }
+}
+
+// An Enterprise seat answers "five_hour": null: its one figure is the week's.
+// It used to read "100 percent left, Abundant" on the bar and the ring, with
+// the week's 88 % only under the quota lines. The ring keeps the session's name
+// only where a session was reported.
+TEST(ClaudeCachedUsage, WithoutASessionWindowTheWeekHeadsTheReading) {
+    const struct {
+        const char* what;
+        const char* utilization;
+        double headline;
+        const char* resetAt;
+        const char* english; // bar text, then the ring's own caption when it has one
+        const char* korean;
+    } rows[] = {
+        {"enterprise seat", R"({"five_hour":null,"seven_day":{"utilization":12.0,"resets_at":"2026-02-14T09:00:00Z"}})",
+         88, "2026-02-14T09:00:00Z", "88 percent left, Abundant | Weekly (all models)",
+         "잔여 88 퍼센트, 여유 | 주간 (전체 모델)"},
+        {"session and week", R"({"five_hour":{"utilization":70,"resets_at":"2026-02-10T13:00:00Z"},
+                                  "seven_day":{"utilization":12.0}})",
+         30, "2026-02-10T13:00:00Z", "30 percent left, Caution", "잔여 30 퍼센트, 주의"},
+        {"session alone", R"({"five_hour":{"utilization":40},"seven_day":null})", 60, "", "60 percent left, Steady",
+         "잔여 60 퍼센트, 안정"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto s = ClaudeCodeAdapter::snapshot(config(parseJson(row.utilization)), kNow);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->headlineRemainingPercentage, row.headline);
+        EXPECT_EQ(s->headlineResetAt ? s->headlineResetAt->toString(Qt::ISODate) : QString(),
+                  QString::fromLatin1(row.resetAt));
+        for (const auto& [language, expected] : {std::pair{ResolvedLanguage::english, row.english},
+                                                 std::pair{ResolvedLanguage::korean, row.korean}}) {
+            test::speak(language);
+            QStringList shown{L10n::remainingPercentTier(*displayedPercent(s->headlineRemainingPercentage),
+                                                         label(usageTierFrom(s->headlineRemainingPercentage)))
+                                  .text()};
+            if (const auto caption = labelText(s->headlineQuotaName)) shown << *caption;
+            EXPECT_EQ(shown.join(QStringLiteral(" | ")), QString::fromUtf8(expected));
+        }
+        test::speak();
     }
 }

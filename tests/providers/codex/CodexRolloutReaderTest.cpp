@@ -49,9 +49,9 @@ QJsonObject planOnly(const QString& plan) {
 }
 
 // Reads and parses one event line through the public entry for events.
-std::optional<Reader::RateLimits> fromLine(const QByteArray& line, const test::FakeClock& clock) {
+std::optional<Reader::RateLimits> fromLine(const QByteArray& line) {
     const auto object = QJsonDocument::fromJson(line).object();
-    return Reader::rateLimits(object, kNow, std::nullopt, clock);
+    return Reader::rateLimits(object, kNow, std::nullopt);
 }
 
 QByteArray eventWith(const QJsonObject& limits) { return fx::rateLimitLine(QStringLiteral("2026-01-15T11:00:00Z"), limits); }
@@ -79,7 +79,7 @@ TEST_F(CodexRolloutReaderTest, FindsTheNewestEventWithItsWindowsPlanCreditsAndSe
              fx::messageLine(QStringLiteral("2026-01-15T11:31:00Z"), QStringLiteral("done"))},
             utc(2026, 1, 15, 11, 31));
 
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     ASSERT_TRUE(limits->account.primary);
     EXPECT_DOUBLE_EQ(limits->account.primary->remaining, 75);
@@ -96,13 +96,13 @@ TEST_F(CodexRolloutReaderTest, FindsTheNewestEventWithItsWindowsPlanCreditsAndSe
 }
 
 TEST_F(CodexRolloutReaderTest, AHomeWithoutSessionsOrWithoutMatchingNamesGivesNothing) {
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
     const QList<QByteArray> lines{fx::sessionMetaLine(QStringLiteral("2026-01-15T10:00:00Z")), eventWith(fullLimits())};
     rollout(QStringLiteral("rollout-a.json"), lines, kNow);
     rollout(QStringLiteral("session-a.jsonl"), lines, kNow);
     rollout(QStringLiteral("2026/01/15/notes.jsonl"), lines, kNow);
     EXPECT_TRUE(Reader::rolloutCandidates(home.path(), 12).isEmpty());
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 }
 
 TEST_F(CodexRolloutReaderTest, FlatAndDatedFilesCompeteOnModificationDateAlone) {
@@ -138,7 +138,7 @@ TEST_F(CodexRolloutReaderTest, EmptyDayFoldersCountTowardTheLimit) {
     rollout(QStringLiteral("2025/12/01/rollout-x.jsonl"),
             {fx::sessionMetaLine(QStringLiteral("2025-12-01T00:00:00Z")), eventWith(fullLimits())}, utc(2025, 12, 1));
     EXPECT_TRUE(Reader::rolloutCandidates(home.path(), 12).isEmpty());
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 }
 
 TEST_F(CodexRolloutReaderTest, OnlyTheTwelveNewestFilesAreConsidered) {
@@ -148,7 +148,7 @@ TEST_F(CodexRolloutReaderTest, OnlyTheTwelveNewestFilesAreConsidered) {
         rollout(QStringLiteral("rollout-%1.jsonl").arg(i, 2, 10, QLatin1Char('0')),
                 {fx::messageLine(QStringLiteral("2026-01-02T00:00:00Z"), QStringLiteral("no limits"))},
                 utc(2026, 1, 2).addSecs(i));
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 }
 
 TEST_F(CodexRolloutReaderTest, TheLaterLineOfAFileWinsWhateverItsTimestamp) {
@@ -157,7 +157,7 @@ TEST_F(CodexRolloutReaderTest, TheLaterLineOfAFileWinsWhateverItsTimestamp) {
              fx::rateLimitLine(QStringLiteral("2026-01-15T11:00:00Z"), planOnly(QStringLiteral("pro"))),
              fx::rateLimitLine(QStringLiteral("2026-01-15T10:00:00Z"), planOnly(QStringLiteral("team")))},
             kNow);
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("team"));
     EXPECT_EQ(limits->account.capturedAt, utc(2026, 1, 15, 10));
@@ -169,7 +169,7 @@ TEST_F(CodexRolloutReaderTest, OnEqualTimestampsTheNewerFileWins) {
             utc(2026, 1, 15, 11));
     rollout(QStringLiteral("rollout-new.jsonl"), {fx::rateLimitLine(stamp, planOnly(QStringLiteral("new")))},
             utc(2026, 1, 15, 11, 30));
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("new"));
 }
@@ -182,7 +182,7 @@ TEST_F(CodexRolloutReaderTest, AStrictlyLaterEventInAnOlderFileStillWinsWhileIts
     rollout(QStringLiteral("rollout-old.jsonl"),
             {fx::rateLimitLine(QStringLiteral("2026-01-15T09:00:00Z"), planOnly(QStringLiteral("old")))},
             utc(2026, 1, 15, 10));
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("old"));
 }
@@ -195,7 +195,7 @@ TEST_F(CodexRolloutReaderTest, TheSearchStopsOnceNoOlderFileCanHoldANewerEvent) 
     rollout(QStringLiteral("rollout-old.jsonl"),
             {fx::rateLimitLine(QStringLiteral("2026-01-15T11:45:00Z"), planOnly(QStringLiteral("old")))},
             utc(2026, 1, 15, 10, 30));
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("new"));
 }
@@ -252,7 +252,7 @@ TEST_F(CodexRolloutReaderTest, ARolloutWrittenWhileTheClockRanAheadDoesNotHideTo
                                          fx::rateLimitLine(stamp, limits)}),
                           kNow.addSecs(file.modified));
         }
-        const auto limits = Reader::rateLimits(codexHome, kNow, clock);
+        const auto limits = Reader::rateLimits(codexHome, kNow);
         ASSERT_TRUE(limits) << row.name;
         EXPECT_EQ(limits->account.planType, QLatin1String(row.plan)) << row.name;
         EXPECT_EQ(limits->account.capturedAt, kNow.addSecs(row.capturedAt)) << row.name;
@@ -280,7 +280,7 @@ TEST_F(CodexRolloutReaderTest, EachModelAllowanceComesFromItsNewestLineInTheFile
     rollout(QStringLiteral("2026/01/14/rollout-old.jsonl"),
             {fx::tokenCountLine(QStringLiteral("2026-01-14T10:00:00Z"), other)}, utc(2026, 1, 14, 10));
 
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.capturedAt, utc(2026, 1, 15, 11));
     EXPECT_EQ(limits->account.primary->remaining, 79);
@@ -321,7 +321,7 @@ TEST_F(CodexRolloutReaderTest, ALineReportsTheAllowanceItsOwnRateLimitsName) {
                  fx::tokenCountLine(QStringLiteral("2026-01-15T11:00:00Z"), fx::kSparkLimits), row.newer,
                  fx::tokenCountLine(QStringLiteral("2026-01-15T11:06:00Z"), fx::kAccountLimits)},
                 kNow);
-        const auto reading = Reader::rateLimits(home.path(), kNow, clock);
+        const auto reading = Reader::rateLimits(home.path(), kNow);
         ASSERT_TRUE(reading) << row.name;
         EXPECT_EQ(reading->account.primary->remaining, 79) << row.name;
         ASSERT_EQ(reading->allowances.size(), 1) << row.name;
@@ -364,7 +364,7 @@ TEST_F(CodexRolloutReaderTest, ThousandsOfAllowancesAreReadInOnePassAndAtMostThi
         // Timed by this thread's CPU time: what the read costs, not how long a
         // busy machine keeps it waiting.
         const double cpuBefore = threadCpuSeconds();
-        const auto reading = Reader::rateLimits(codexHome, kNow, clock);
+        const auto reading = Reader::rateLimits(codexHome, kNow);
         if (row.timed) {
             EXPECT_LT(threadCpuSeconds() - cpuBefore, 1.0) << row.name;
         }
@@ -392,7 +392,7 @@ TEST_F(CodexRolloutReaderTest, FilesThatAreNotRegularAreSkippedWithoutBlocking) 
     EXPECT_TRUE(candidates.first().url.endsWith(QStringLiteral("rollout-real.jsonl")));
     EXPECT_EQ(candidates.last().modified, Reader::distantPast());
     EXPECT_FALSE(Reader::sessionStart(fifo));
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("real"));
 }
@@ -428,7 +428,7 @@ TEST_F(CodexRolloutReaderTest, AFileOverOneMebibyteCutInsideAKoreanCharacterStil
     ASSERT_GT(large.contents.size(), Reader::kTailBytes);
     ASSERT_GT(large.cut, 0); // the cut really splits a character
     fx::writeFile(home.file(QStringLiteral("sessions/rollout-big.jsonl")), large.contents, kNow);
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("plus"));
     EXPECT_EQ(limits->account.sessionStartedAt, utc(2026, 1, 15, 9));
@@ -440,7 +440,7 @@ TEST_F(CodexRolloutReaderTest, AnEventMoreThanOneMebibyteBeforeTheEndIsNotSeen) 
                                                eventWith(fullLimits()),
                                                fx::messageLine(QStringLiteral("2026-01-15T11:00:00Z"), filler)});
     fx::writeFile(home.file(QStringLiteral("sessions/rollout-a.jsonl")), contents, kNow);
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 }
 
 TEST_F(CodexRolloutReaderTest, TheCutFirstLineOfTheTailIsNeverParsed) {
@@ -453,13 +453,13 @@ TEST_F(CodexRolloutReaderTest, TheCutFirstLineOfTheTailIsNeverParsed) {
     const QByteArray contents = head + QByteArray(100, ' ') + event + '\n' + QByteArray(fillerSize, 'z') + '\n';
     ASSERT_EQ(contents.size() - Reader::kTailBytes, head.size() + 100 - keptBlanks);
     fx::writeFile(home.file(QStringLiteral("sessions/rollout-a.jsonl")), contents, kNow);
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 
     // A file exactly as long as the window starts with that line whole.
     const QByteArray whole = QByteArray(keptBlanks, ' ') + event + '\n' + QByteArray(fillerSize, 'z') + '\n';
     ASSERT_EQ(whole.size(), Reader::kTailBytes);
     fx::writeFile(home.file(QStringLiteral("sessions/rollout-b.jsonl")), whole, kNow);
-    EXPECT_TRUE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_TRUE(Reader::rateLimits(home.path(), kNow));
 }
 
 // The tail used to drop its first line always, even when a line feed ended just
@@ -479,7 +479,7 @@ TEST_F(CodexRolloutReaderTest, AnEventFillingTheWholeWindowCountsWhenALineEndsBe
     };
     for (const auto& row : rows) {
         rollout(QStringLiteral("rollout-a.jsonl"), {row.before + event}, kNow);
-        const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+        const auto limits = Reader::rateLimits(home.path(), kNow);
         EXPECT_EQ(limits.has_value(), row.found) << row.name;
         if (limits) {
             EXPECT_EQ(limits->account.planType, QStringLiteral("plus")) << row.name;
@@ -491,7 +491,7 @@ TEST_F(CodexRolloutReaderTest, ALineLongerThanTheTailWindowYieldsNothing) {
     QByteArray contents = eventWith(fullLimits());
     contents.prepend(QByteArray(Reader::kTailBytes, ' '));
     fx::writeFile(home.file(QStringLiteral("sessions/rollout-a.jsonl")), contents, kNow);
-    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow, clock));
+    EXPECT_FALSE(Reader::rateLimits(home.path(), kNow));
 }
 
 TEST_F(CodexRolloutReaderTest, ALineThatIsNotValidUtf8FailsAloneAndTheNextOneIsTried) {
@@ -502,7 +502,7 @@ TEST_F(CodexRolloutReaderTest, ALineThatIsNotValidUtf8FailsAloneAndTheNextOneIsT
              eventWith(planOnly(QStringLiteral("good"))), broken,
              QByteArray("{\"rate_limits\": {\"primary\": ")},
             kNow);
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.planType, QStringLiteral("good"));
 }
@@ -519,7 +519,7 @@ TEST_F(CodexRolloutReaderTest, AOneGibibyteRolloutIsReadOnlyAtItsEnds) {
     fx::setModified(path, kNow);
     const qint64 before = test::bytesReadByProcess();
     if (before < 0) GTEST_SKIP() << "no /proc/self/io here";
-    const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+    const auto limits = Reader::rateLimits(home.path(), kNow);
     const qint64 read = test::bytesReadByProcess() - before;
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->account.sessionStartedAt, utc(2026, 1, 15, 9));
@@ -579,26 +579,25 @@ TEST_F(CodexRolloutReaderTest, RateLimitsComeFromThePayloadWhenThereIsOne) {
     const QJsonObject limits{{QStringLiteral("primary"), fx::window(10, 60, 0)}};
     const QJsonObject topLevelOnly{{QStringLiteral("timestamp"), QStringLiteral("2026-01-15T10:00:00Z")},
                                    {QStringLiteral("rate_limits"), limits}};
-    EXPECT_TRUE(Reader::rateLimits(topLevelOnly, kNow, std::nullopt, clock));
+    EXPECT_TRUE(Reader::rateLimits(topLevelOnly, kNow, std::nullopt));
 
     QJsonObject payloadWithout = topLevelOnly;
     payloadWithout.insert(QStringLiteral("payload"), QJsonObject{{QStringLiteral("type"), QStringLiteral("x")}});
-    EXPECT_FALSE(Reader::rateLimits(payloadWithout, kNow, std::nullopt, clock));
+    EXPECT_FALSE(Reader::rateLimits(payloadWithout, kNow, std::nullopt));
 
     QJsonObject payloadNotObject = topLevelOnly;
     payloadNotObject.insert(QStringLiteral("payload"), QStringLiteral("text"));
-    EXPECT_TRUE(Reader::rateLimits(payloadNotObject, kNow, std::nullopt, clock));
+    EXPECT_TRUE(Reader::rateLimits(payloadNotObject, kNow, std::nullopt));
 
     const QJsonObject notObject{{QStringLiteral("rate_limits"), QJsonArray{1, 2}}};
-    EXPECT_FALSE(Reader::rateLimits(notObject, kNow, std::nullopt, clock));
+    EXPECT_FALSE(Reader::rateLimits(notObject, kNow, std::nullopt));
 }
 
 TEST_F(CodexRolloutReaderTest, UsedPercentIsClampedAndRequired) {
     const auto remaining = [&](const QJsonValue& used) -> std::optional<double> {
         const auto l = fromLine(eventWith({{QStringLiteral("primary"), QJsonObject{{QStringLiteral("used_percent"), used}}},
                                           {QStringLiteral("plan_type"), QStringLiteral("p")},
-                                          {QStringLiteral("credits"), QJsonObject{{QStringLiteral("balance"), 1}}}}),
-                                clock);
+                                          {QStringLiteral("credits"), QJsonObject{{QStringLiteral("balance"), 1}}}}));
         if (!l || !l->primary) return std::nullopt;
         return l->primary->remaining;
     };
@@ -620,7 +619,7 @@ TEST_F(CodexRolloutReaderTest, NumbersThatAreNotFiniteAreRefused) {
                                                   {QStringLiteral("resets_at"), -inf}}},
         {QStringLiteral("credits"), QJsonObject{{QStringLiteral("balance"), inf}}},
     };
-    const auto read = Reader::rateLimits(QJsonObject{{QStringLiteral("rate_limits"), limits}}, kNow, std::nullopt, clock);
+    const auto read = Reader::rateLimits(QJsonObject{{QStringLiteral("rate_limits"), limits}}, kNow, std::nullopt);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->primary);
     ASSERT_TRUE(read->secondary);
@@ -633,33 +632,53 @@ TEST_F(CodexRolloutReaderTest, NumbersThatAreNotFiniteAreRefused) {
             {eventWith(planOnly(QStringLiteral("good"))),
              R"({"rate_limits":{"primary":{"used_percent":1e400}}})"},
             kNow);
-    EXPECT_EQ(Reader::rateLimits(home.path(), kNow, clock)->account.planType, QStringLiteral("good"));
+    EXPECT_EQ(Reader::rateLimits(home.path(), kNow)->account.planType, QStringLiteral("good"));
 }
 
-TEST_F(CodexRolloutReaderTest, ResetTimeFromStringOrSecondsFromTheClock) {
-    const auto window = [&](const QJsonObject& w) {
-        return fromLine(eventWith({{QStringLiteral("primary"), w}}), clock)->primary.value();
+// Seconds until a reset count from the line's own stamp, as the client's status
+// screen counts them: counted from each reading, a line written 2 h before
+// with its 5-hour window resetting "in 3600 s" showed 70 % and "resets in 1 h"
+// for ever, and its week reset 2 h late. A reset that has come reads whole.
+TEST_F(CodexRolloutReaderTest, ResetsCountFromTheLineAndAPastResetReadsWhole) {
+    const QString twoHoursAgo = QStringLiteral("2026-01-15T10:00:00Z");
+    const auto w = [](std::initializer_list<std::pair<const char*, QJsonValue>> members) {
+        QJsonObject object{{QStringLiteral("used_percent"), 30}};
+        for (const auto& [key, value] : members) object.insert(QLatin1String(key), value);
+        return object;
     };
-    EXPECT_EQ(window({{QStringLiteral("used_percent"), 1}, {QStringLiteral("resets_at"), QStringLiteral("2026-01-16T00:00:00.5Z")}})
-                  .resetsAt,
-              utc(2026, 1, 16).addMSecs(500));
-    EXPECT_EQ(window({{QStringLiteral("used_percent"), 1}, {QStringLiteral("resets_at"), QStringLiteral("tomorrow")},
-                      {QStringLiteral("resets_in_seconds"), 60}})
-                  .resetsAt,
-              std::nullopt);
-    clock.set(utc(2026, 1, 15, 12, 30));
-    EXPECT_EQ(window({{QStringLiteral("used_percent"), 1}, {QStringLiteral("resets_in_seconds"), 90}}).resetsAt,
-              utc(2026, 1, 15, 12, 31, 30));
-    EXPECT_EQ(window({{QStringLiteral("used_percent"), 1}, {QStringLiteral("resets_in_seconds"), 1e300}}).resetsAt->date(),
-              QDate(9999, 12, 31));
-    EXPECT_EQ(window({{QStringLiteral("used_percent"), 1}}).resetsAt, std::nullopt);
+    const struct {
+        const char* what;
+        QString stamp;
+        QJsonObject window;
+        std::optional<QDateTime> resetsAt;
+        double remaining;
+    } rows[] = {
+        {"5-hour window of a line 2 h old, reset an hour ago", twoHoursAgo,
+         w({{"window_minutes", 299}, {"resets_in_seconds", 3600}}), utc(2026, 1, 15, 11), 100},
+        {"its week, counted from the line", twoHoursAgo, w({{"window_minutes", 10080}, {"resets_in_seconds", 86400}}),
+         utc(2026, 1, 16, 10), 70},
+        {"a line without a stamp counts from the reading", QStringLiteral("-"), w({{"resets_in_seconds", 90}}),
+         utc(2026, 1, 15, 12, 1, 30), 70},
+        {"a date as text", twoHoursAgo, w({{"resets_at", QStringLiteral("2026-01-16T00:00:00.5Z")}}),
+         utc(2026, 1, 16).addMSecs(500), 70},
+        {"a reset date passed", twoHoursAgo, w({{"resets_at", 0}}), utc(1970, 1, 1), 100},
+        {"a date that does not parse hides the seconds", twoHoursAgo,
+         w({{"resets_at", QStringLiteral("tomorrow")}, {"resets_in_seconds", 60}}), std::nullopt, 70},
+        {"no reset", twoHoursAgo, w({}), std::nullopt, 70},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto limits = fromLine(fx::rateLimitLine(row.stamp, {{QStringLiteral("primary"), row.window}}));
+        ASSERT_TRUE(limits && limits->primary);
+        EXPECT_EQ(limits->primary->resetsAt, row.resetsAt);
+        EXPECT_EQ(limits->primary->remaining, row.remaining);
+    }
 }
 
 TEST_F(CodexRolloutReaderTest, WindowMinutesAreTruncatedOrAbsentWhenOutOfRange) {
     const auto minutes = [&](const QJsonValue& m) {
         return fromLine(eventWith({{QStringLiteral("primary"),
-                                    QJsonObject{{QStringLiteral("used_percent"), 1}, {QStringLiteral("window_minutes"), m}}}}),
-                        clock)
+                                    QJsonObject{{QStringLiteral("used_percent"), 1}, {QStringLiteral("window_minutes"), m}}}}))
             ->primary->windowMinutes;
     };
     EXPECT_EQ(minutes(299.9), 299);
@@ -676,7 +695,7 @@ TEST_F(CodexRolloutReaderTest, WindowMinutesAreTruncatedOrAbsentWhenOutOfRange) 
 }
 
 TEST_F(CodexRolloutReaderTest, CreditsAloneYieldLimitsOnlyWhenTheyCarrySomething) {
-    const auto credits = [&](const QJsonObject& c) { return fromLine(eventWith({{QStringLiteral("credits"), c}}), clock); };
+    const auto credits = [&](const QJsonObject& c) { return fromLine(eventWith({{QStringLiteral("credits"), c}})); };
     const auto unlimited = credits({{QStringLiteral("unlimited"), true}});
     ASSERT_TRUE(unlimited);
     EXPECT_FALSE(unlimited->primary);
@@ -685,13 +704,13 @@ TEST_F(CodexRolloutReaderTest, CreditsAloneYieldLimitsOnlyWhenTheyCarrySomething
     EXPECT_FALSE(credits({{QStringLiteral("unlimited"), false}}));
     EXPECT_FALSE(credits({{QStringLiteral("unlimited"), QStringLiteral("true")}}));
     EXPECT_FALSE(credits({{QStringLiteral("balance"), QStringLiteral("twelve")}}));
-    EXPECT_FALSE(fromLine(eventWith({{QStringLiteral("plan_type"), QStringLiteral("plus")}}), clock));
+    EXPECT_FALSE(fromLine(eventWith({{QStringLiteral("plan_type"), QStringLiteral("plus")}})));
 }
 
 TEST_F(CodexRolloutReaderTest, AnEventWithoutAParseableTimestampIsDatedNow) {
     const QJsonObject limits{{QStringLiteral("credits"), QJsonObject{{QStringLiteral("unlimited"), true}}}};
-    EXPECT_EQ(fromLine(fx::rateLimitLine(QStringLiteral("yesterday"), limits), clock)->capturedAt, kNow);
-    EXPECT_EQ(Reader::rateLimits(QJsonObject{{QStringLiteral("rate_limits"), limits}}, kNow, utc(2026, 1, 1), clock)
+    EXPECT_EQ(fromLine(fx::rateLimitLine(QStringLiteral("yesterday"), limits))->capturedAt, kNow);
+    EXPECT_EQ(Reader::rateLimits(QJsonObject{{QStringLiteral("rate_limits"), limits}}, kNow, utc(2026, 1, 1))
                   ->sessionStartedAt,
               utc(2026, 1, 1));
 }
@@ -727,7 +746,7 @@ TEST_F(CodexRolloutReaderTest, CreditBalancesAsNumbersOrPlainDecimalStrings) {
             row.credits + "}}}";
         rollout(QStringLiteral("2026/01/15/rollout-a.jsonl"),
                 {fx::sessionMetaLine(QStringLiteral("2026-01-15T10:00:00Z")), line}, utc(2026, 1, 15, 11));
-        const auto limits = Reader::rateLimits(home.path(), kNow, clock);
+        const auto limits = Reader::rateLimits(home.path(), kNow);
         ASSERT_TRUE(limits) << row.credits;
         EXPECT_EQ(limits->account.creditBalance, row.balance) << row.credits;
     }
