@@ -6,7 +6,10 @@
 // Seeds: small databases (512-byte pages) made with the sqlite3 shell: Cursor's
 // table, an endless recursive view, a view of gigabyte values, a generated
 // value over the limit, an FTS5 table, a lower-case table with a trigger,
-// generated columns calling instr, replace and trim on megabyte texts.
+// generated columns calling instr, replace and trim on megabyte texts, partial
+// indexes whose schema runs past the first page and one index condition that
+// spills from it (made with Python's sqlite3 module; scaled up to 83 MB, such a
+// schema kept SQLite busy for seconds before its first step).
 #include "FuzzTarget.h"
 
 #include "accounts/AccountSQLiteReader.h"

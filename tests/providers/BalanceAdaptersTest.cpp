@@ -222,17 +222,29 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
              "usage":{"limit":"2048","used":"1536","remaining":"512","resetTime":"2026-01-19T00:00:00.000000000Z"},
              "limits":[{"window":{"duration":300,"timeUnit":"TIME_UNIT_MINUTE"},
                         "detail":{"limit":"200","remaining":"150","resetTime":"2026-01-15T14:00:00.443553353Z"}}]})",
-         std::nullopt, 75, 25, {QStringLiteral("5-hour limit"), QStringLiteral("Weekly limit")},
+         std::nullopt, 75, 25, {QStringLiteral("5-hour limit 75"), QStringLiteral("Weekly limit 25")},
          inTwoHours.addMSecs(443), monday},
+        // Every limit is listed, as Kimi's client lists them: a daily one used past
+        // its size was left out.
+        {"a daily limit used past its size beside the five hours",
+         200,
+         R"({"limits":[{"window":{"duration":300,"timeUnit":"TIME_UNIT_MINUTE"},"detail":{"limit":"200","used":"50"}},
+                       {"window":{"duration":1,"timeUnit":"TIME_UNIT_DAY"},"detail":{"name":"Daily","limit":"5","used":"6"}},
+                       {"window":{"duration":2,"timeUnit":"TIME_UNIT_DAY"},"detail":{"limit":"5","remaining":"-1"}}]})",
+         std::nullopt, 75, std::nullopt,
+         {QStringLiteral("5-hour limit 75"), QStringLiteral("Daily 0"), QStringLiteral("2-day limit 0")},
+         std::nullopt, std::nullopt},
         {"numbers, remaining only, a window in hours and one in minutes: the five hours lead",
          200,
          R"({"usage":{"limit":100,"remaining":100},
              "limits":[{"window":{"duration":1,"timeUnit":"TIME_UNIT_HOUR"},"detail":{"limit":10,"used":10}},
                        {"window":{"duration":5,"timeUnit":"TIME_UNIT_HOUR"},"detail":{"limit":40,"used":10,"reset_in":7200}}]})",
-         std::nullopt, 75, 100, {QStringLiteral("5-hour limit"), QStringLiteral("Weekly limit")}, inTwoHours,
+         std::nullopt, 75, 100,
+         {QStringLiteral("1-hour limit 0"), QStringLiteral("5-hour limit 75"), QStringLiteral("Weekly limit 100")},
+         inTwoHours,
          std::nullopt},
         {"only the weekly allowance, its limit 0: nothing left", 200, R"({"usage":{"limit":"0","used":"0"}})",
-         std::nullopt, 0, std::nullopt, {QStringLiteral("Weekly limit")}, std::nullopt, std::nullopt},
+         std::nullopt, 0, std::nullopt, {QStringLiteral("Weekly limit 0")}, std::nullopt, std::nullopt},
         {"an answer without any window", 200, R"({"user":{"membershipLevel":"LEVEL_FREE"}})",
          UsageUnavailableReason::notMeasured, 0, std::nullopt, {}, std::nullopt, std::nullopt},
         {"not readable", 200, "<html>", UsageUnavailableReason::malformedResponse, 0, std::nullopt, {},
@@ -258,7 +270,8 @@ TEST_F(BalanceTest, KimiReadsACodingPlanKeysUsageWindows) {
         EXPECT_DOUBLE_EQ(s.headlineRemainingPercentage, row.hourly);
         EXPECT_EQ(s.weeklyRemainingPercentage, row.weekly);
         QStringList names;
-        for (const ModelQuotaItem& item : s.modelQuotas) names.append(labelText(item.name));
+        for (const ModelQuotaItem& item : s.modelQuotas)
+            names.append(labelText(item.name) + QLatin1Char(' ') + QString::number(item.remainingPercentage));
         EXPECT_EQ(names, row.itemNames);
         test::expectOnlyKindsOrOwnNames(s);
         EXPECT_EQ(s.headlineResetAt, row.hourlyReset);

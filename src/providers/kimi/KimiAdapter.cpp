@@ -5,6 +5,7 @@
 #include "core/L10n.h"
 #include "core/Numbers.h"
 #include "core/QuotaLabel.h"
+#include "core/TextUtil.h"
 
 #include <algorithm>
 
@@ -57,16 +58,49 @@ std::optional<Window> windowFrom(const QJsonObject& data, const QDateTime& now) 
     return window;
 }
 
-// Whether a limit's window ("window": {"duration", "timeUnit"}) spans five hours.
-bool isFiveHourWindow(const QJsonObject& item) {
+// A limit's window ("window": {"duration", "timeUnit"}) in minutes, when its
+// unit is minutes, hours or days.
+std::optional<qint64> windowMinutes(const QJsonObject& item) {
     const auto window = json::object(item, QLatin1String("window")).value_or(item);
     const auto duration = json::numberOrDecimal(window, QLatin1String("duration"));
     const QString unit = json::string(window, QLatin1String("timeUnit")).value_or(QString());
-    if (!duration) return false;
-    if (unit.contains(QLatin1String("MINUTE"))) return *duration == 300;
-    if (unit.contains(QLatin1String("HOUR"))) return *duration == 5;
-    return false;
+    if (!duration || !(*duration >= 1 && *duration <= 1e6)) return std::nullopt;
+    const auto whole = static_cast<qint64>(*duration);
+    if (unit.contains(QLatin1String("MINUTE"))) return whole;
+    if (unit.contains(QLatin1String("HOUR"))) return whole * 60;
+    if (unit.contains(QLatin1String("DAY"))) return whole * 24 * 60;
+    return std::nullopt;
 }
+
+// One of the plan's shorter limits, named as Kimi's client names it: its own
+// "name", "title" or "scope" (in the item or its detail), else its length.
+struct Limit {
+    Window window;
+    QuotaLabel name;
+    bool fiveHours = false;
+};
+
+std::optional<Limit> limitFrom(const QJsonObject& item, const QDateTime& now) {
+    const QJsonObject detail = json::object(item, QLatin1String("detail")).value_or(item);
+    const auto window = windowFrom(detail, now);
+    if (!window) return std::nullopt;
+    const auto minutes = windowMinutes(item);
+    Limit limit{*window, minutes ? QuotaLabel(QuotaKind::window).withCount(*minutes)
+                                 : QuotaLabel(QuotaKind::requestRateLimit),
+                minutes == 5 * 60};
+    for (const char* key : {"name", "title", "scope"}) {
+        const auto own = json::string(item, QLatin1String(key)).value_or(
+            json::string(detail, QLatin1String(key)).value_or(QString()));
+        if (const auto shown = shownWord(own)) {
+            limit.name = QuotaLabel(*shown);
+            break;
+        }
+    }
+    return limit;
+}
+
+// More limits than any plan has are not shown.
+constexpr qsizetype kMaxLimits = 16;
 
 } // namespace
 
@@ -152,29 +186,26 @@ UsageSnapshot KimiAdapter::snapshotFromCodingAnswer(const UsageAnswer& answer) c
     // its figures in "detail" (or in itself).
     const auto usage = json::object(*body, QLatin1String("usage"));
     const auto weekly = usage ? windowFrom(*usage, at) : std::nullopt;
-    std::optional<Window> shortWindow;
-    bool fiveHours = false;
+    // Every limit is shown, as Kimi's client lists them; the five-hour one, else
+    // the first, is the headline beside the week.
+    QList<Limit> limits;
     for (const QJsonValue& value : json::array(*body, QLatin1String("limits")).value_or(QJsonArray())) {
+        if (limits.size() >= kMaxLimits) break;
         if (!value.isObject()) continue;
-        const QJsonObject item = value.toObject();
-        const auto window = windowFrom(json::object(item, QLatin1String("detail")).value_or(item), at);
-        if (!window) continue;
-        const bool isFive = isFiveHourWindow(item);
-        if (!shortWindow || (isFive && !fiveHours)) {
-            shortWindow = window;
-            fiveHours = isFive;
-        }
+        if (auto limit = limitFrom(value.toObject(), at)) limits.append(std::move(*limit));
     }
-    if (!weekly && !shortWindow) return planKey(UsageUnavailableReason::notMeasured);
+    if (!weekly && limits.isEmpty()) return planKey(UsageUnavailableReason::notMeasured);
 
-    const QuotaLabel shortName =
-        fiveHours ? QuotaLabel(QuotaKind::window).withCount(5 * 60) : QuotaLabel(QuotaKind::requestRateLimit);
+    const auto five = std::find_if(limits.cbegin(), limits.cend(), [](const Limit& l) { return l.fiveHours; });
+    const Limit* const shortLimit = five != limits.cend() ? &*five : limits.isEmpty() ? nullptr : &limits.first();
     QList<ModelQuotaItem> items;
-    if (shortWindow)
-        items.append(ModelQuotaItem(shortName, shortWindow->percentage, shortName, shortWindow->resetAt));
+    for (const Limit& limit : limits)
+        items.append(ModelQuotaItem(limit.name, limit.window.percentage, limit.name, limit.window.resetAt));
     if (weekly)
         items.append(ModelQuotaItem(QuotaKind::weeklyWindow, weekly->percentage, QuotaKind::weeklyWindow,
                                     weekly->resetAt));
+    const std::optional<Window> shortWindow = shortLimit ? std::optional(shortLimit->window) : std::nullopt;
+    const QuotaLabel shortName = shortLimit ? shortLimit->name : QuotaLabel(QuotaKind::weeklyWindow);
     const Window& hourly = shortWindow ? *shortWindow : *weekly;
     const std::optional<Window> week = shortWindow ? weekly : std::nullopt;
     return success({
@@ -182,7 +213,7 @@ UsageSnapshot KimiAdapter::snapshotFromCodingAnswer(const UsageAnswer& answer) c
         .weeklyRemainingPercentage = week ? std::optional(week->percentage) : std::nullopt,
         .modelQuotas = items,
         .planName = QuotaLabel::providerWord("kimi", "codingPlan"),
-        .headlineQuotaName = shortWindow ? shortName : QuotaLabel(QuotaKind::weeklyWindow),
+        .headlineQuotaName = shortName,
         .headlineResetAt = hourly.resetAt,
         .weeklyResetAt = week ? week->resetAt : std::nullopt,
     });
