@@ -58,11 +58,19 @@ QString AccountIdentityLedger::key(AIProviderType provider, const QString& profi
     return rawValue(provider) + QLatin1Char('|') + profile;
 }
 
-std::optional<QHash<QString, AccountIdentityLedger::Record>> AccountIdentityLedger::decode(const QJsonObject& object) {
+std::optional<AccountIdentityLedger::Record> AccountIdentityLedger::decodeOne(const QJsonObject& object,
+                                                                              const QDateTime& now) {
+    auto record = Record::fromJson(object);
+    if (record && record->switchedAt) record->switchedAt = stampReadAt(*record->switchedAt, now);
+    return record;
+}
+
+std::optional<QHash<QString, AccountIdentityLedger::Record>> AccountIdentityLedger::decode(const QJsonObject& object,
+                                                                                         const QDateTime& now) {
     QHash<QString, Record> records;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         std::optional<Record> record;
-        if (it.value().isObject()) record = Record::fromJson(it.value().toObject());
+        if (it.value().isObject()) record = decodeOne(it.value().toObject(), now);
         if (!record) return std::nullopt;
         records.insert(it.key(), *record);
     }
@@ -72,7 +80,7 @@ std::optional<QHash<QString, AccountIdentityLedger::Record>> AccountIdentityLedg
 void AccountIdentityLedger::load() {
     const auto object = file_.load();
     if (!object) return;
-    auto loaded = decode(*object);
+    auto loaded = decode(*object, clock_.now());
     if (!loaded) {
         // One bad entry makes the whole file suspect: start empty, and keep
         // the file for inspection instead of overwriting its boundaries.
@@ -84,19 +92,30 @@ void AccountIdentityLedger::load() {
 }
 
 void AccountIdentityLedger::persist() {
-    // A file set aside at start that the user mended meanwhile is read back:
-    // what this run saw stands, the file's other profiles join it.
-    file_.rereadBeforeSettingAside([this](const QJsonObject& object) {
-        const auto mended = decode(object);
-        if (!mended) return false;
-        for (auto it = mended->constBegin(); it != mended->constEnd(); ++it)
-            if (!records_.contains(it.key())) records_.insert(it.key(), *it);
-        return true;
-    });
-    QJsonObject object;
-    for (auto it = records_.constBegin(); it != records_.constEnd(); ++it) object.insert(it.key(), it->toJson());
-    // A failure is logged by the file, once; the records stay for this run.
-    unsaved_ = !file_.write(object, clock_.now());
+    // Under the file's lock, the switches another Meterix on this home wrote
+    // since we last read or wrote the file join ours first (of two switches of
+    // one profile, the later kept), and a file set aside at start that the
+    // user mended meanwhile is read back. A failure is logged by the file,
+    // once; the records stay for this run.
+    const QDateTime now = clock_.now();
+    unsaved_ = !file_.update(
+        [&](const QJsonObject& onDisk, const QJsonObject& lastSeen) {
+            // The first account of a profile (no switch) is the earliest.
+            const auto moment = [&](const Record& r) -> std::optional<QDateTime> {
+                if (!r.switchedAt) return std::nullopt;
+                return stampReadAt(*r.switchedAt, now);
+            };
+            return takeInChanges(
+                records_, onDisk, lastSeen, [&](const QJsonObject& o) { return decodeOne(o, now); },
+                [&](const Record& theirs, const Record& ours) { return moment(theirs) > moment(ours); });
+        },
+        [&] {
+            QJsonObject object;
+            for (auto it = records_.constBegin(); it != records_.constEnd(); ++it)
+                object.insert(it.key(), it->toJson());
+            return object;
+        },
+        now);
 }
 
 std::optional<QDateTime> AccountIdentityLedger::attributionBoundary(AIProviderType provider, const QString& profile,
@@ -106,14 +125,22 @@ std::optional<QDateTime> AccountIdentityLedger::attributionBoundary(AIProviderTy
     std::optional<QDateTime> boundary;
     queue_.sync([&] {
         const QString k = key(provider, profile);
-        const auto existing = records_.constFind(k);
-        if (existing != records_.constEnd() && existing->accountID == accountID) {
+        const auto existing = records_.find(k);
+        if (existing != records_.end() && existing->accountID == accountID) {
+            // A boundary the clock ran ahead of (set before it was put right)
+            // is pinned at now once: held as it stands it would keep this
+            // account's usage from it for hours.
+            if (existing->switchedAt && *existing->switchedAt > now) {
+                existing->switchedAt = now;
+                persist();
+            }
             boundary = existing->switchedAt;
             return;
         }
         // The first account seen in a profile owns all of its usage; a different
-        // one owns what began after its credentials were written.
-        if (existing != records_.constEnd()) boundary = changedAt ? *changedAt : now;
+        // one owns what began after its credentials were written (read at now,
+        // like every stamp).
+        if (existing != records_.end()) boundary = changedAt ? stampReadAt(*changedAt, now) : now;
         records_.insert(k, Record{accountID, boundary});
         qCInfo(logAccounts) << "account seen for" << rawValue(provider) << "profile" << MeterixLog::priv(profile)
                             << "is now" << MeterixLog::priv(accountID);
@@ -131,11 +158,13 @@ bool AccountIdentityLedger::isAttributable(const QDateTime& capturedAt, AIProvid
 
 void AccountIdentityLedger::reset() {
     queue_.sync([&] {
-        // A file mended meanwhile is overwritten, not set aside, and its
-        // records are forgotten with ours.
-        file_.rereadBeforeSettingAside([](const QJsonObject& object) { return decode(object).has_value(); });
         records_.clear();
-        persist();
+        // Nothing is taken in: every record goes, another instance's too. A
+        // file mended meanwhile is overwritten, not set aside.
+        const QDateTime now = clock_.now();
+        unsaved_ = !file_.update([&](const QJsonObject& onDisk,
+                                     const QJsonObject&) { return decode(onDisk, now).has_value(); },
+                                 [] { return QJsonObject(); }, now);
     });
 }
 

@@ -19,10 +19,14 @@ namespace meterix {
 // not say who produced them; without this a previous account's usage would be
 // shown under the account signed in now.
 //
-// Records live in <data folder>/account-identity.json and are loaded once. Every
-// question runs on the ledger's own serial executor and the caller waits for the
-// answer, file write included: call it off the GUI thread. A write that fails
-// leaves the file as it was; the next change or the shutdown writes it again.
+// Records live in <data folder>/account-identity.json and are loaded once; each
+// write takes in first, under the file's lock, the switches another instance on
+// the same home wrote since (of two switches of one profile, the later stays),
+// so neither loses the other's. A switch stamped later than now (a clock that
+// ran ahead) is read as now. Every question runs on the ledger's own serial
+// executor and the caller waits for the answer, file write included: call it
+// off the GUI thread. A write that fails leaves the file as it was; the next
+// change or the shutdown writes it again.
 class AccountIdentityLedger {
 public:
     struct Record {
@@ -36,8 +40,8 @@ public:
         bool operator==(const Record&) const = default;
     };
 
-    // The app's file is defaultFilePath's. The clock only names a file that did
-    // not decode when it is moved aside.
+    // The app's file is defaultFilePath's. The clock reads the stamps of the
+    // file and names a file that did not decode when it is moved aside.
     AccountIdentityLedger(const QString& filePath, const Clock& clock,
                           const StoreFileSystem& files = StoreFileSystem::posix());
     ~AccountIdentityLedger();
@@ -80,8 +84,10 @@ public:
 private:
     void load();
     void persist();
+    // One record of a file, its switch read at now.
+    static std::optional<Record> decodeOne(const QJsonObject& object, const QDateTime& now);
     // The records of a file (all of them, or nothing when one does not decode).
-    static std::optional<QHash<QString, Record>> decode(const QJsonObject& object);
+    static std::optional<QHash<QString, Record>> decode(const QJsonObject& object, const QDateTime& now);
 
     JsonStoreFile file_;
     const Clock& clock_;

@@ -11,7 +11,7 @@ AccountUsageStore::AccountUsageStore(const QString& path, const Clock& clock, st
     : file_(path, files), clock_(clock), writeDelay_(writeDelay) {
     const auto loaded = file_.load();
     if (!loaded) return;
-    auto cache = decode(*loaded);
+    auto cache = decode(*loaded, clock_.now());
     if (!cache) {
         // One bad entry makes the whole file untrustworthy: start empty.
         file_.markUnreadable();
@@ -21,26 +21,38 @@ AccountUsageStore::AccountUsageStore(const QString& path, const Clock& clock, st
     cache_.set(std::move(*cache));
 }
 
-std::optional<QHash<QString, UsageSnapshot>> AccountUsageStore::decode(const QJsonObject& object) {
+UsageSnapshot AccountUsageStore::readAt(UsageSnapshot snapshot, const QDateTime& now) {
+    snapshot.capturedAt = stampReadAt(snapshot.capturedAt, now);
+    snapshot.lastUpdated = stampReadAt(snapshot.lastUpdated, now);
+    return snapshot;
+}
+
+std::optional<UsageSnapshot> AccountUsageStore::decodeOne(const QJsonObject& object, const QDateTime& now) {
+    auto snapshot = UsageSnapshot::fromJson(object);
+    if (!snapshot) return std::nullopt;
+    return readAt(std::move(*snapshot), now);
+}
+
+std::optional<QHash<QString, UsageSnapshot>> AccountUsageStore::decode(const QJsonObject& object,
+                                                                       const QDateTime& now) {
     QHash<QString, UsageSnapshot> readings;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        auto snapshot = it.value().isObject() ? UsageSnapshot::fromJson(it.value().toObject()) : std::nullopt;
+        auto snapshot = it.value().isObject() ? decodeOne(it.value().toObject(), now) : std::nullopt;
         if (!snapshot) return std::nullopt;
         readings.insert(it.key(), std::move(*snapshot));
     }
     return readings;
 }
 
-bool AccountUsageStore::takeBack(const QJsonObject& object) {
-    const auto readings = decode(object);
-    if (!readings) return false;
-    cache_.withValue([&](QHash<QString, UsageSnapshot>& cache) {
-        for (auto it = readings->constBegin(); it != readings->constEnd(); ++it)
-            if (auto ours = cache.constFind(it.key());
-                ours == cache.constEnd() || ours->capturedAt < it->capturedAt)
-                cache.insert(it.key(), *it);
+bool AccountUsageStore::takeIn(const QJsonObject& onDisk, const QJsonObject& lastSeen) {
+    const QDateTime now = clock_.now();
+    return cache_.withValue([&](QHash<QString, UsageSnapshot>& cache) {
+        return takeInChanges(
+            cache, onDisk, lastSeen, [&](const QJsonObject& o) { return decodeOne(o, now); },
+            [&](const UsageSnapshot& theirs, const UsageSnapshot& ours) {
+                return theirs.capturedAt > stampReadAt(ours.capturedAt, now);
+            });
     });
-    return true;
 }
 
 AccountUsageStore::~AccountUsageStore() {
@@ -92,12 +104,17 @@ void AccountUsageStore::record(const UsageSnapshot& snapshot) {
         return;
     }
     const QString key = accountKey(snapshot.provider, *snapshot.accountID);
-    // The map changes at once, so a read right after sees it; only the file
-    // write waits on the store's thread and never holds up a reader.
+    // Stamps are read at now: one a clock that ran ahead left (this run's
+    // before the clock was set right, or the reading's own) outranks nothing
+    // made now. The map changes at once, so a read right after sees it; only
+    // the file write waits on the store's thread and never holds up a reader.
+    const QDateTime now = clock_.now();
+    const UsageSnapshot fresh = readAt(snapshot, now);
     const bool changed = cache_.withValue([&](QHash<QString, UsageSnapshot>& cache) {
-        if (auto it = cache.constFind(key); it != cache.constEnd() && it->capturedAt > snapshot.capturedAt)
+        if (auto it = cache.constFind(key);
+            it != cache.constEnd() && stampReadAt(it->capturedAt, now) > fresh.capturedAt)
             return false;
-        cache.insert(key, snapshot);
+        cache.insert(key, fresh);
         return true;
     });
     // A write that failed before is tried again with this one.
@@ -137,22 +154,28 @@ void AccountUsageStore::flush() {
 }
 
 void AccountUsageStore::persist() {
-    // Under the file's lock, what is on disk now joins our readings first (the
-    // newer of two kept): another Meterix on this home writes the same file, and
-    // a file set aside at start that the user mended meanwhile is read back, so
-    // neither is lost or moved away. An unreadable file is set aside; a failed
-    // write keeps the old file (and says so) and the next record, flush or the
-    // end tries again.
-    unsaved_ = !file_.update([this](const QJsonObject& onDisk) { return takeBack(onDisk); },
-                             [this] {
-                                 QJsonObject object;
-                                 cache_.withValue([&](const QHash<QString, UsageSnapshot>& cache) {
-                                     for (auto it = cache.constBegin(); it != cache.constEnd(); ++it)
-                                         object.insert(it.key(), it.value().toJson());
-                                 });
-                                 return object;
-                             },
-                             clock_.now());
+    // Under the file's lock, what another Meterix on this home wrote since we
+    // last read or wrote the file joins our readings first (of two readings of
+    // one account both changed, the newer kept), and a file set aside at start
+    // that the user mended meanwhile is read back, so neither is lost or moved
+    // away. An unreadable file is set aside; a failed write keeps the old file
+    // (and says so) and the next record, flush or the end tries again.
+    const QDateTime now = clock_.now();
+    unsaved_ = !file_.update(
+        [this](const QJsonObject& onDisk, const QJsonObject& lastSeen) { return takeIn(onDisk, lastSeen); },
+        [&] {
+            QJsonObject object;
+            cache_.withValue([&](QHash<QString, UsageSnapshot>& cache) {
+                for (auto it = cache.begin(); it != cache.end(); ++it) {
+                    // Pinned now, not read at every later now: one the clock
+                    // ran ahead of would otherwise pass for fresh for hours.
+                    if (it->capturedAt > now || it->lastUpdated > now) *it = readAt(*it, now);
+                    object.insert(it.key(), it.value().toJson());
+                }
+            });
+            return object;
+        },
+        now);
 }
 
 } // namespace meterix

@@ -24,11 +24,13 @@ namespace meterix {
 // File writes happen on the store's own thread, gathered: the readings of one
 // poll (a dozen accounts within a moment) cost one write of the file, made
 // writeDelay after the first of them, and flush() or the end of the store
-// writes at once what is still waiting. A write that fails (a full disk, a
+// writes at once what is still waiting. A stamp later than now (the clock ran
+// ahead when it was made) is read as now when loaded, recorded or taken in, so
+// it never outranks the readings that follow. A write that fails (a full disk, a
 // read-only folder) leaves the file as it was; the readings stay in memory and
 // the next record, flush() or the end writes them. Each write first takes in,
-// under the file's lock, the readings another instance on the same home wrote,
-// so two instances never lose each other's readings.
+// under the file's lock, the readings another instance on the same home wrote
+// since, so two instances never lose each other's readings.
 class AccountUsageStore {
   public:
     // path: the JSON file (the app's is defaultFilePath's).
@@ -63,16 +65,22 @@ class AccountUsageStore {
     static QString defaultFilePath(const QString& dataHome);
     static QString accountKey(AIProviderType provider, const QString& accountID);
 
+    // The reading with its stamps read at now: one later than now (a clock
+    // that ran ahead) is taken as made now, wherever readings are compared.
+    static UsageSnapshot readAt(UsageSnapshot snapshot, const QDateTime& now);
+
   private:
     void scheduleWrite();
     // On the store's thread: waits out the delay (or a flush), then writes.
     void writeWhenDue();
     void persist();
+    // One reading of a file, its stamps read at now.
+    static std::optional<UsageSnapshot> decodeOne(const QJsonObject& object, const QDateTime& now);
     // The readings of a file (all of them, or nothing when one does not decode).
-    static std::optional<QHash<QString, UsageSnapshot>> decode(const QJsonObject& object);
-    // The file's readings (another instance's, or a file mended while we ran)
-    // join ours, the newer kept.
-    bool takeBack(const QJsonObject& object);
+    static std::optional<QHash<QString, UsageSnapshot>> decode(const QJsonObject& object, const QDateTime& now);
+    // What another instance (or the user, mending a file) changed in the file
+    // since we last read or wrote it joins our readings.
+    bool takeIn(const QJsonObject& onDisk, const QJsonObject& lastSeen);
 
     JsonStoreFile file_; // only touched on executor_ after construction
     const Clock& clock_;

@@ -20,6 +20,10 @@ std::chrono::steady_clock::time_point SystemClock::monotonicNow() const {
     return std::chrono::steady_clock::now();
 }
 
+QDateTime stampReadAt(const QDateTime& stamp, const QDateTime& now) {
+    return stamp > now ? now : stamp;
+}
+
 double secondsBetween(const QDateTime& a, const QDateTime& b) {
     return static_cast<double>(a.msecsTo(b)) / 1000.0;
 }

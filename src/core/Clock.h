@@ -28,6 +28,11 @@ class SystemClock final : public Clock {
     std::chrono::steady_clock::time_point monotonicNow() const override;
 };
 
+// A stamp as read at now. One later than now is no moment of the past (a clock
+// that ran ahead when it was made, a corrupt value): it reads as now, so that it
+// can neither outrank what is read now nor pass for fresh for hours.
+QDateTime stampReadAt(const QDateTime& stamp, const QDateTime& now);
+
 // Seconds from a to b, with millisecond precision.
 double secondsBetween(const QDateTime& a, const QDateTime& b);
 QDateTime addSeconds(const QDateTime& t, double seconds);

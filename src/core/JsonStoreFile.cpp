@@ -86,7 +86,7 @@ std::optional<QString> linkTarget(const QString& path) {
 JsonStoreFile::JsonStoreFile(QString path, const StoreFileSystem& files)
     : path_(std::move(path)), files_(files) {}
 
-std::optional<QJsonObject> JsonStoreFile::load() {
+std::optional<QJsonObject> JsonStoreFile::read() {
     if (!exists(path_)) return std::nullopt;
     const auto bytes = readRegularFile(path_, kStoreReadCap);
     std::optional<QJsonObject> object;
@@ -95,13 +95,10 @@ std::optional<QJsonObject> JsonStoreFile::load() {
     return object;
 }
 
-void JsonStoreFile::rereadBeforeSettingAside(const std::function<bool(const QJsonObject&)>& take) {
-    if (!setAsidePending_) return;
-    const auto object = load();
-    if (!object || !take(*object)) return;
-    setAsidePending_ = false;
-    qCInfo(logAccounts, "%s reads again; what it holds is taken back",
-           qPrintable(QFileInfo(path_).fileName()));
+std::optional<QJsonObject> JsonStoreFile::load() {
+    auto object = read();
+    if (object) lastSeen_ = *object;
+    return object;
 }
 
 QString JsonStoreFile::setAsidePath(const QString& path, const QDateTime& now) {
@@ -113,14 +110,8 @@ QString JsonStoreFile::setAsidePath(const QString& path, const QDateTime& now) {
     return candidate;
 }
 
-bool JsonStoreFile::write(const QJsonObject& object, const QDateTime& now) {
-    const auto failure = replace(object, now);
-    report(failure);
-    return !failure;
-}
-
-bool JsonStoreFile::update(const std::function<bool(const QJsonObject&)>& takeIn,
-                           const std::function<QJsonObject()>& contents, const QDateTime& now) {
+bool JsonStoreFile::update(const TakeIn& takeIn, const std::function<QJsonObject()>& contents,
+                           const QDateTime& now) {
     const auto failure = updateLocked(takeIn, contents, now);
     report(failure);
     return !failure;
@@ -131,9 +122,9 @@ QString JsonStoreFile::lockPath(const QString& path) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-std::optional<JsonStoreFile::Failure> JsonStoreFile::updateLocked(
-    const std::function<bool(const QJsonObject&)>& takeIn, const std::function<QJsonObject()>& contents,
-    const QDateTime& now) {
+std::optional<JsonStoreFile::Failure> JsonStoreFile::updateLocked(const TakeIn& takeIn,
+                                                                  const std::function<QJsonObject()>& contents,
+                                                                  const QDateTime& now) {
     if (!makePrivateFolder(QFileInfo(path_).absolutePath())) return Failure{"making its folder", errno};
     // The lock file stays: removing it would let two processes lock two files.
     const Fd lock(::open(QFile::encodeName(lockPath(path_)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
@@ -141,13 +132,17 @@ std::optional<JsonStoreFile::Failure> JsonStoreFile::updateLocked(
     if (!lock) return Failure{"opening its lock", errno};
     if (files_.lock(lock.get()) != 0) return Failure{"waiting for its lock", errno};
     const bool markedUnreadable = setAsidePending_;
-    if (const auto onDisk = load()) {
-        setAsidePending_ = !takeIn(*onDisk);
+    if (const auto onDisk = read()) {
+        setAsidePending_ = !takeIn(*onDisk, lastSeen_);
+        if (!setAsidePending_) lastSeen_ = *onDisk; // taken in: a failed write must not take it in again
         if (markedUnreadable && !setAsidePending_)
             qCInfo(logAccounts, "%s reads again; what it holds is taken back",
                    qPrintable(QFileInfo(path_).fileName()));
     }
-    return replace(contents(), now);
+    const QJsonObject object = contents();
+    auto failure = replace(object, now);
+    if (!failure) lastSeen_ = object;
+    return failure;
 }
 
 std::optional<JsonStoreFile::Failure> JsonStoreFile::replace(const QJsonObject& object,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -46,32 +47,29 @@ class JsonStoreFile {
 
     // The stored object. Nothing when the file is missing or does not parse as
     // one JSON object; in the latter case the file is marked for setting aside.
+    // What it loads is what the next update tells another writer's changes by.
     std::optional<QJsonObject> load();
 
     // Marks the file for setting aside (a caller whose decoding of the object
-    // failed).
-    void markUnreadable() { setAsidePending_ = true; }
+    // failed): none of it counts as seen.
+    void markUnreadable() {
+        setAsidePending_ = true;
+        lastSeen_ = QJsonObject();
+    }
 
-    // A file marked for setting aside is read once more: when it now parses and
-    // take accepts the object (the user mended it while we ran), it stays where
-    // it is and the next write replaces it as any good file.
-    void rereadBeforeSettingAside(const std::function<bool(const QJsonObject&)>& take);
-
-    // Makes the folder, moves an unreadable file aside (once), then replaces the
-    // file with the object (a link is followed and stays a link). False when
-    // anything failed; the old file is then as it was, and a failed set-aside
-    // blocks the write so the old contents are never lost.
-    bool write(const QJsonObject& object, const QDateTime& now);
-
-    // The same write, made under the file's lock ("<folder>/.<name>.lock", an
-    // flock another process writing the same file takes too) and after reading
-    // the file as it is now: takeIn folds what it holds into the caller's
-    // state (false when it does not decode: the file is then set aside like an
-    // unreadable one, and a file marked unreadable that now decodes stays),
-    // then contents gives what is written. Two processes updating one file in
-    // turn so never lose what the other wrote.
-    bool update(const std::function<bool(const QJsonObject&)>& takeIn, const std::function<QJsonObject()>& contents,
-                const QDateTime& now);
+    // Replaces the file with the object contents gives, under the file's lock
+    // ("<folder>/.<name>.lock", an flock another process writing the same file
+    // takes too) and after reading the file as it is now: takeIn folds what
+    // another writer changed into the caller's state, given the file now and
+    // as this process last loaded or wrote it (false when it does not decode:
+    // the file is then set aside like an unreadable one, and a file marked
+    // unreadable that now decodes stays). Two processes updating one file in
+    // turn so never lose what the other wrote. Makes the folder, moves an
+    // unreadable file aside (once), follows a link (it stays a link). False
+    // when anything failed; the old file is then as it was, and a failed
+    // set-aside blocks the write so the old contents are never lost.
+    using TakeIn = std::function<bool(const QJsonObject& onDisk, const QJsonObject& lastSeen)>;
+    bool update(const TakeIn& takeIn, const std::function<QJsonObject()>& contents, const QDateTime& now);
 
     static QString lockPath(const QString& path);
 
@@ -86,8 +84,9 @@ class JsonStoreFile {
     };
     std::optional<Failure> replace(const QJsonObject& object, const QDateTime& now);
     std::optional<Failure> replaceWhole(const QString& target, const QByteArray& bytes, const QDateTime& now);
-    std::optional<Failure> updateLocked(const std::function<bool(const QJsonObject&)>& takeIn,
-                                        const std::function<QJsonObject()>& contents, const QDateTime& now);
+    std::optional<QJsonObject> read();
+    std::optional<Failure> updateLocked(const TakeIn& takeIn, const std::function<QJsonObject()>& contents,
+                                        const QDateTime& now);
     void removeStaleCopies(const QString& target, const QDateTime& now);
     void report(const std::optional<Failure>& failure);
 
@@ -96,6 +95,32 @@ class JsonStoreFile {
     bool setAsidePending_ = false;
     bool failing_ = false; // the last write failed and was logged
     bool staleCopiesRemoved_ = false;
+    QJsonObject lastSeen_; // the file as this process last loaded or wrote it
 };
+
+// What another writer changed in a keyed store's file since this process last
+// loaded or wrote it, folded into this process's entries key by key: a key only
+// the other changed takes its entry; one both changed keeps theirs only when
+// theirsIsLater(theirs, ours) (ours on a tie). decode reads one entry (the
+// stores read their stamps at now there). False, with ours untouched, when a
+// changed entry does not decode.
+template <typename Entry, typename Decode, typename TheirsIsLater>
+bool takeInChanges(QHash<QString, Entry>& ours, const QJsonObject& onDisk, const QJsonObject& lastSeen,
+                   Decode decode, TheirsIsLater theirsIsLater) {
+    QHash<QString, Entry> changed;
+    for (auto it = onDisk.constBegin(); it != onDisk.constEnd(); ++it) {
+        if (it.value() == lastSeen.value(it.key())) continue;
+        std::optional<Entry> entry = it.value().isObject() ? decode(it.value().toObject()) : std::nullopt;
+        if (!entry) return false;
+        changed.insert(it.key(), std::move(*entry));
+    }
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+        const auto held = ours.constFind(it.key());
+        const bool oursChanged =
+            held != ours.constEnd() && QJsonValue(held->toJson()) != lastSeen.value(it.key());
+        if (!oursChanged || theirsIsLater(*it, *held)) ours.insert(it.key(), *it);
+    }
+    return true;
+}
 
 } // namespace meterix

@@ -1,5 +1,7 @@
 #include "refresh/AccountFiling.h"
 
+#include "core/Clock.h"
+
 namespace meterix::AccountFiling {
 
 namespace {
@@ -26,7 +28,8 @@ bool hasTransientReason(const UsageSnapshot& s) {
 
 MergeResult merged(const QList<UsageSnapshot>& attributed, const QMap<QString, UsageSnapshot>& into,
                    const QSet<QString>& knownAccountIDs, bool registryHasScanned,
-                   const std::function<std::optional<UsageSnapshot>(const QString&)>& storedSnapshot) {
+                   const std::function<std::optional<UsageSnapshot>(const QString&)>& storedSnapshot,
+                   const QDateTime& now) {
     MergeResult result;
     result.byAccount = into;
     QSet<QString> filed;
@@ -45,8 +48,8 @@ MergeResult merged(const QList<UsageSnapshot>& attributed, const QMap<QString, U
         const UsageSnapshot& chosen = fallback && keepsFallback(s, *fallback) ? *fallback : s;
         if (hasData(chosen)) {
             const auto held = result.byAccount.constFind(id);
-            const bool heldIsNewer =
-                held != result.byAccount.constEnd() && hasData(*held) && held->capturedAt > chosen.capturedAt;
+            const bool heldIsNewer = held != result.byAccount.constEnd() && hasData(*held) &&
+                                     stampReadAt(held->capturedAt, now) > stampReadAt(chosen.capturedAt, now);
             if (!heldIsNewer) result.byAccount.insert(id, chosen);
             filed.insert(id);
         } else if (!filed.contains(id)) {
@@ -69,7 +72,8 @@ MergeResult merged(const QList<UsageSnapshot>& attributed, const QMap<QString, U
 std::optional<UsageSnapshot> representativeSnapshot(AIProviderType provider,
                                                     const QMap<QString, UsageSnapshot>& among,
                                                     const QSet<RunningKey>& runningAccounts,
-                                                    const QSet<RunningKey>& runningAppAccounts) {
+                                                    const QSet<RunningKey>& runningAppAccounts,
+                                                    const QDateTime& now) {
     QList<const UsageSnapshot*> candidates;
     for (const UsageSnapshot& s : among) {
         if (!s.accountID) continue;
@@ -82,7 +86,7 @@ std::optional<UsageSnapshot> representativeSnapshot(AIProviderType provider,
     if (candidates.isEmpty()) return std::nullopt;
     const UsageSnapshot* best = candidates.first();
     for (const UsageSnapshot* c : candidates)
-        if (c->capturedAt > best->capturedAt) best = c;
+        if (stampReadAt(c->capturedAt, now) > stampReadAt(best->capturedAt, now)) best = c;
     return *best;
 }
 

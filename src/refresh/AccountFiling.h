@@ -42,19 +42,22 @@ struct MergeResult {
 
 // Merges a fetch into the held per-account snapshots: a passing failure does
 // not wipe good figures of the same credential; of two readings with data the
-// later capture wins; vanished, unreported accounts are dropped once the
+// later capture wins, a capture later than now read as now (the clock ran
+// ahead when it was made); vanished, unreported accounts are dropped once the
 // registry has scanned.
 MergeResult merged(const QList<UsageSnapshot>& attributed, const QMap<QString, UsageSnapshot>& into,
                    const QSet<QString>& knownAccountIDs, bool registryHasScanned,
-                   const std::function<std::optional<UsageSnapshot>(const QString&)>& storedSnapshot);
+                   const std::function<std::optional<UsageSnapshot>(const QString&)>& storedSnapshot,
+                   const QDateTime& now);
 
 // The snapshot shown for the provider: among accounts that are running (tool at
-// work or desktop app open) if any, else all, the latest captured; on equal
-// times the first in id order.
+// work or desktop app open) if any, else all, the latest captured (a capture
+// later than now read as now); on equal times the first in id order.
 std::optional<UsageSnapshot> representativeSnapshot(AIProviderType provider,
                                                     const QMap<QString, UsageSnapshot>& among,
                                                     const QSet<RunningKey>& runningAccounts,
-                                                    const QSet<RunningKey>& runningAppAccounts);
+                                                    const QSet<RunningKey>& runningAppAccounts,
+                                                    const QDateTime& now);
 
 // Whether a held snapshot should give way to a new unattributed one.
 bool unattributedReplaces(const UsageSnapshot& unattributed, const UsageSnapshot& current);

@@ -72,14 +72,21 @@ void SnapshotFiler::discoverAccountsBeforeFiling(const QList<UsageSnapshot>& fet
 
 void SnapshotFiler::apply(QList<UsageSnapshot> fetched, AIProviderType provider,
                           const std::optional<QString>& credentialFingerprint) {
+    // Stamps are read at now: a reading the clock ran ahead of (made before it
+    // was put right) outranks nothing made now, and is shown as made now.
+    const QDateTime now = clock_.now();
     for (UsageSnapshot& s : fetched) {
+        s = AccountUsageStore::readAt(std::move(s), now);
         s.credentialFingerprint = credentialFingerprint;
         attribute(registry_, provider, s);
     }
+    QMap<QString, UsageSnapshot> held = accountSnapshots_.value(provider);
+    for (UsageSnapshot& s : held)
+        if (s.capturedAt > now || s.lastUpdated > now) s = AccountUsageStore::readAt(std::move(s), now);
     AccountUsageStore* store = &store_;
     const auto result = AccountFiling::merged(
-        fetched, accountSnapshots_.value(provider), knownAccountIDs(provider), registry_.lastScanDate().isValid(),
-        [store, provider](const QString& id) { return store->snapshot(provider, id); });
+        fetched, held, knownAccountIDs(provider), registry_.lastScanDate().isValid(),
+        [store, provider](const QString& id) { return store->snapshot(provider, id); }, now);
     for (const UsageSnapshot& s : result.recorded)
         store_.record(s);
 
@@ -101,7 +108,7 @@ void SnapshotFiler::refreshRepresentative(AIProviderType provider) {
     const auto it = accountSnapshots_.constFind(provider);
     if (it == accountSnapshots_.constEnd()) return;
     if (auto best = AccountFiling::representativeSnapshot(provider, *it, presence_.runningAccounts(),
-                                                          presence_.runningAppAccounts()))
+                                                          presence_.runningAppAccounts(), clock_.now()))
         setSnapshot(provider, *best);
 }
 

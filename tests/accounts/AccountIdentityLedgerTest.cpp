@@ -222,6 +222,71 @@ TEST_F(AccountIdentityLedgerTest, AFileMendedWhileRunningIsReadBackNotSetAside) 
     EXPECT_EQ(fileObject().keys(), (QStringList{QStringLiteral("codex|/home/user/.codex"), QStringLiteral("codex|/q")}));
 }
 
+// Two instances on one data folder each recording a switch used to keep only
+// the last writer's ledger: the other's switch was lost, and after a restart
+// its new account could be taken for the profile's first, owning the old
+// account's usage. A write now takes in, under the file's lock, the switches
+// the other wrote since; of two switches of one profile the later stays.
+TEST_F(AccountIdentityLedgerTest, TwoLedgersOnOneFileKeepBothSwitches) {
+    using Record = AccountIdentityLedger::Record;
+    struct Switch {
+        const char* profile;
+        const char* account;
+        int secondsBefore; // when its credentials were written
+    };
+    const struct {
+        const char* name;
+        Switch first, second;
+        Record p, q; // after a restart
+    } rows[] = {
+        {"two profiles", {"/p", "B", 600}, {"/q", "Y", 300}, {"B", kNow.addSecs(-600)}, {"Y", kNow.addSecs(-300)}},
+        {"one profile, the later switch written first", {"/p", "B", 300}, {"/p", "C", 600},
+         {"B", kNow.addSecs(-300)}, {"X", std::nullopt}},
+        {"one profile, the later switch written last", {"/p", "B", 600}, {"/p", "C", 300},
+         {"C", kNow.addSecs(-300)}, {"X", std::nullopt}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        home.write(QStringLiteral("Meterix/account-identity.json"),
+                   R"({"codex|/p": {"accountID": "A"}, "codex|/q": {"accountID": "X"}})");
+        AccountIdentityLedger first(path(), clock);
+        AccountIdentityLedger second(path(), clock);
+        for (const auto& [ledger, change] : {std::pair{&first, row.first}, std::pair{&second, row.second}})
+            ledger->attributionBoundary(kCodex, QLatin1String(change.profile), QLatin1String(change.account),
+                                        kNow.addSecs(-change.secondsBefore), kNow);
+        AccountIdentityLedger again(path(), clock);
+        EXPECT_EQ(again.record(kCodex, QStringLiteral("/p")), row.p);
+        EXPECT_EQ(again.record(kCodex, QStringLiteral("/q")), row.q);
+    }
+}
+
+// A switch stamped ahead of the clock (credentials written, or the switch
+// seen, while it ran 9 h ahead) used to bound the account's usage for hours:
+// nothing it read until then counted. It reads as now, loaded or held.
+TEST_F(AccountIdentityLedgerTest, ASwitchStampedAheadOfTheClockReadsAsNow) {
+    const QDateTime ahead = kNow.addSecs(9 * 3600);
+    const struct {
+        const char* name;
+        std::optional<QDateTime> changedAt;
+        QDateTime seenAt;
+        bool restart;
+    } rows[] = {
+        {"credentials written ahead", ahead, kNow, false},
+        {"seen ahead, asked after the clock was put right", std::nullopt, ahead, false},
+        {"seen ahead, loaded after the clock was put right", std::nullopt, ahead, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        home.write(QStringLiteral("Meterix/account-identity.json"), R"({"codex|/p": {"accountID": "A"}})");
+        auto ledger = std::make_unique<AccountIdentityLedger>(path(), clock);
+        ledger->attributionBoundary(kCodex, QStringLiteral("/p"), QStringLiteral("B"), row.changedAt, row.seenAt);
+        if (row.restart) ledger = std::make_unique<AccountIdentityLedger>(path(), clock);
+        EXPECT_EQ(ledger->attributionBoundary(kCodex, QStringLiteral("/p"), QStringLiteral("B"), std::nullopt, kNow),
+                  kNow);
+        EXPECT_EQ(AccountIdentityLedger(path(), clock).record(kCodex, QStringLiteral("/p"))->switchedAt, kNow);
+    }
+}
+
 TEST_F(AccountIdentityLedgerTest, ResetEmptiesTheLedgerAndTheFile) {
     AccountIdentityLedger ledger(path(), clock);
     ledger.attributionBoundary(kCodex, kProfile, QStringLiteral("A"), std::nullopt, kNow);

@@ -295,12 +295,44 @@ TEST_F(Store, AFutureCodexStampIsDatedNowAndLaterReadingsStillReplaceIt) {
     AccountUsageStore store(path, clock);
     store.record(readAt(now, QStringLiteral("2099-01-01T00:00:00Z"), 10));
     const QDateTime later = now.addSecs(60);
-    store.record(readAt(later, QStringLiteral("2026-01-15T12:01:00Z"), 30));
     clock.set(later);
+    store.record(readAt(later, QStringLiteral("2026-01-15T12:01:00Z"), 30));
     const auto kept = store.snapshot(AIProviderType::openAICodex, QStringLiteral("c"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->headlineRemainingPercentage, 70);
     EXPECT_EQ(kept->capturedAt, later);
+}
+
+// A reading stamped while the clock ran 9 h ahead (a hardware clock kept in
+// local time until time sync put it right) used to outrank every later one:
+// 70, 50 and 30 % were dropped and every start loaded the 90 % again. Read as
+// made now, it gives way to the readings that follow, in one run or after a
+// restart, and the latest of them is what the next start finds.
+TEST_F(Store, AReadingStampedAheadOfTheClockGivesWayToTheReadingsThatFollow) {
+    const QDateTime ahead = t0.addSecs(9 * 3600);
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "across a restart" : "in one run");
+        QFile::remove(path);
+        clock.set(ahead);
+        auto store = std::make_unique<AccountUsageStore>(path, clock, std::chrono::hours(1));
+        store->record(reading(AIProviderType::claudeCode, QStringLiteral("a"), ahead, 90));
+        if (restart) store.reset(); // written while the clock still runs ahead
+        clock.set(t0);
+        if (restart) store = std::make_unique<AccountUsageStore>(path, clock, std::chrono::hours(1));
+        const std::pair<int, double> rows[] = {{0, 70}, {45, 50}, {90, 30}}; // seconds after, hourly
+        for (const auto& [after, hourly] : rows) {
+            clock.set(t0.addSecs(after));
+            store->record(reading(AIProviderType::claudeCode, QStringLiteral("a"), clock.now(), hourly));
+            store->flush();
+            EXPECT_EQ(store->snapshot(AIProviderType::claudeCode, QStringLiteral("a"))->headlineRemainingPercentage,
+                      hourly);
+        }
+        store.reset();
+        const auto back = AccountUsageStore(path, clock).snapshot(AIProviderType::claudeCode, QStringLiteral("a"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->headlineRemainingPercentage, 30);
+        EXPECT_EQ(back->capturedAt, t0.addSecs(90));
+    }
 }
 
 // The readings of one poll are written together, once; flush() writes what
@@ -433,6 +465,36 @@ TEST_F(Store, TwoStoresOnOneFileWrittenInTurnKeepBothReadings) {
             hourly.append(UsageSnapshot::fromJson(value.toObject())->headlineRemainingPercentage);
         EXPECT_EQ(hourly, row.onDisk) << row.id << " at +" << row.secondsAfter;
     }
+}
+
+// Two instances on one data folder whose clocks differ by an hour: the fast
+// one's readings used to outrank the other's later ones, and each of its
+// writes put them back. A stamp ahead of the clock now reads as now, and a
+// write takes in what the other changed since instead of weighing its own
+// stale copy against it.
+TEST_F(Store, AStoreWhoseClockRunsAnHourFastNeverReplacesTheOthersLaterReadings) {
+    test::FakeClock fastClock{t0.addSecs(3600)};
+    AccountUsageStore right(path, clock, std::chrono::hours(1));
+    AccountUsageStore fast(path, fastClock, std::chrono::hours(1));
+    const struct {
+        AccountUsageStore& store;
+        const Clock& itsClock;
+        const char* id;
+        double hourly;
+        QList<double> onDisk; // hourly of accounts a and b
+    } rows[] = {{fast, fastClock, "a", 90, {90}}, {right, clock, "a", 70, {70}}, {fast, fastClock, "b", 50, {70, 50}}};
+    for (const auto& row : rows) {
+        row.store.record(reading(AIProviderType::claudeCode, QLatin1String(row.id), row.itsClock.now(), row.hourly));
+        row.store.flush();
+        QList<double> hourly;
+        for (const QJsonValue& value : JsonStoreFile(path).load().value_or(QJsonObject()))
+            hourly.append(UsageSnapshot::fromJson(value.toObject())->headlineRemainingPercentage);
+        EXPECT_EQ(hourly, row.onDisk) << row.id << " " << row.hourly;
+    }
+    EXPECT_EQ(fast.snapshot(AIProviderType::claudeCode, QStringLiteral("a"))->headlineRemainingPercentage, 70);
+    EXPECT_EQ(AccountUsageStore(path, clock).snapshot(AIProviderType::claudeCode, QStringLiteral("a"))
+                  ->headlineRemainingPercentage,
+              70);
 }
 
 // A write cut between writing its new copy and renaming it (a kill, a power

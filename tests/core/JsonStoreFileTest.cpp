@@ -18,12 +18,16 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
 
+bool replaceWith(JsonStoreFile& store, const QJsonObject& object) {
+    return store.update([](const QJsonObject&, const QJsonObject&) { return true; }, [&] { return object; }, kNow);
+}
+
 TEST(JsonStoreFileTest, WritesMakeTheFolderAndReadBack) {
     test::TempHome home;
     JsonStoreFile store(home.file(QStringLiteral("a/b/store.json")));
     EXPECT_EQ(store.load(), std::nullopt);
     const QJsonObject object{{QStringLiteral("z"), 1}, {QStringLiteral("a"), QStringLiteral("한글")}};
-    ASSERT_TRUE(store.write(object, kNow));
+    ASSERT_TRUE(replaceWith(store, object));
     EXPECT_EQ(JsonStoreFile(home.file(QStringLiteral("a/b/store.json"))).load(), object);
     // A missing file is not unreadable: nothing was set aside.
     EXPECT_EQ(QDir(home.file(QStringLiteral("a/b"))).entryList(QDir::Files), QStringList{QStringLiteral("store.json")});
@@ -34,7 +38,7 @@ TEST(JsonStoreFileTest, AStoreThatIsNotARegularFileNeitherBlocksNorIsLost) {
     const QString path = home.makeFifo(QStringLiteral("store.json"));
     JsonStoreFile store(path);
     EXPECT_EQ(store.load(), std::nullopt);
-    ASSERT_TRUE(store.write(QJsonObject{{QStringLiteral("k"), true}}, kNow));
+    ASSERT_TRUE(replaceWith(store, QJsonObject{{QStringLiteral("k"), true}}));
     EXPECT_TRUE(QFileInfo(path).isFile());
     struct stat st {};
     ASSERT_EQ(::stat((path + QStringLiteral(".unreadable-20260115T120000Z")).toLocal8Bit().constData(), &st), 0);

@@ -70,8 +70,8 @@ wait_for "$hang" log_has "could not write account-usage.json" || fail "the usage
 wait_for "$hang" log_has "could not write account-identity.json" || fail "the ledger's failed write went unsaid"
 cmp -s "$usage" "$home/usage.before" || fail "the full disk changed the usage store: $(head -c 300 "$usage")"
 cmp -s "$ledger" "$home/ledger.before" || fail "the full disk changed the ledger: $(head -c 300 "$ledger")"
-# (The usage store's lock file stays beside it for good: it is no copy.)
-[ -z "$(find "$folder" -name '.*' ! -name '.account-usage.json.lock' -type f)" ] ||
+# (The stores' lock files stay beside them for good: they are no copies.)
+[ -z "$(find "$folder" -name '.*' ! -name '.account-usage.json.lock' ! -name '.account-identity.json.lock' -type f)" ] ||
     fail "a failed write left files behind: $(ls -a "$folder")"
 [ "$(grep -c "could not write account-usage.json" "$home/app.log")" = 1 ] ||
     fail "the usage store's failures were logged more than once"

@@ -54,8 +54,9 @@ class FakeAdapter final : public AIProviderAdapter {
         if (throwIt) throw std::runtime_error("boom");
         UsageSnapshot s(UsageSnapshot::Fields{.provider = type_,
                                               .headlineRemainingPercentage = percent.load(),
-                                              .lastUpdated = QDateTime::currentDateTimeUtc(),
-                                              .strategyUsed = FetchStrategy::oauthKeychain});
+                                              .lastUpdated = stamp.isValid() ? stamp : QDateTime::currentDateTimeUtc(),
+                                              .strategyUsed = FetchStrategy::oauthKeychain,
+                                              .accountID = accountID});
         return s;
     }
     int calls() const {
@@ -70,6 +71,9 @@ class FakeAdapter final : public AIProviderAdapter {
     void release() { gate_.release(); }
     std::atomic<bool> throwIt{false};
     std::atomic<double> percent{50};
+    // Set between fetches only.
+    std::optional<QString> accountID;
+    QDateTime stamp;
 
   private:
     AIProviderType type_;
@@ -450,6 +454,32 @@ TEST_F(Manager, AFailedFetchMarksShownFiguresAndKeepsThem) {
     adapters[AIProviderType::groq]->throwIt = true;
     refresh(AIProviderType::groq, true);
     EXPECT_FALSE(manager->snapshots()[AIProviderType::groq].fetchError);
+}
+
+// A reading stamped while the clock ran 9 h ahead (a hardware clock kept in
+// local time until time sync put it right) used to stay the one filed and
+// shown: 70, 50 and 30 % were dropped, and the store kept the 90 % for the
+// next start. Read as made now, it gives way to the readings that follow.
+TEST_F(Manager, AReadingStampedAheadOfTheClockGivesWayToTheReadingsThatFollow) {
+    const QDateTime right = clock.now();
+    auto& groq = *adapters[AIProviderType::groq];
+    groq.accountID = QStringLiteral("k");
+    build();
+    const std::pair<qint64, double> rows[] = {{9 * 3600, 90}, {0, 70}, {45, 50}, {90, 30}}; // seconds after, hourly
+    for (const auto& [after, hourly] : rows) {
+        clock.set(right.addSecs(after));
+        groq.stamp = clock.now();
+        groq.percent = hourly;
+        refresh(AIProviderType::groq, true);
+        EXPECT_EQ(manager->snapshots()[AIProviderType::groq].headlineRemainingPercentage, hourly);
+        EXPECT_EQ(manager->accountSnapshots()[AIProviderType::groq]["k"].headlineRemainingPercentage, hourly);
+    }
+    EXPECT_EQ(manager->snapshots()[AIProviderType::groq].capturedAt, right.addSecs(90));
+    store->flush();
+    const auto stored = AccountUsageStore(home.file(QStringLiteral("usage.json")), clock)
+                            .snapshot(AIProviderType::groq, QStringLiteral("k"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->headlineRemainingPercentage, 30);
 }
 
 TEST_F(Manager, ToggleKeepsTheLastProviderAndAppendsNewOnes) {

@@ -1,6 +1,7 @@
 // The cached usage block of a Claude Code configuration, read into a snapshot.
 #include "providers/claude/ClaudeCodeAdapter.h"
 
+#include "core/Clock.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/L10n.h"
@@ -189,15 +190,13 @@ QList<ModelQuotaItem> fallbackQuotas(const Window& session, const Window& weekly
     return items;
 }
 
-// When the client took the reading. A value later than now is no real reading
-// time (a skewed or corrupt stamp): it is read as now, so it can neither outrank
-// later readings nor show an impossible capture time.
+// When the client took the reading, read at now like every stamp.
 QDateTime fetchedAt(const QJsonObject& block, const QDateTime& now) {
     const auto ms = json::number(block, key("fetchedAtMs"));
     if (!ms) return now;
     // Held to the years 1 to 9999: an absurdly old stamp reads as very old.
     const QDateTime at = dateFromUnixSeconds(*ms / 1000.0);
-    return at > now ? now : at;
+    return stampReadAt(at, now);
 }
 
 } // namespace
