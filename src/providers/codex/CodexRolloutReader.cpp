@@ -1,5 +1,6 @@
 #include "providers/codex/CodexRolloutReader.h"
 
+#include "core/Clock.h"
 #include "core/DirectoryListing.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
@@ -347,7 +348,7 @@ std::optional<CodexRolloutReader::RateLimits> CodexRolloutReader::rateLimits(
     const auto stamp = eventStamp(event);
     // A stamp ahead of now (a skewed clock, a corrupt line) is read as now: dated
     // in 2099 it would never go stale and would outrank every later reading.
-    result.capturedAt = stamp && *stamp <= now ? *stamp : now;
+    result.capturedAt = stamp ? stampReadAt(*stamp, now) : now;
     result.aheadOfClock = stamp && *stamp > now.addSecs(kAheadToleranceSeconds);
     result.primary = window(*limits, QLatin1String("primary"), result.capturedAt, now);
     result.secondary = window(*limits, QLatin1String("secondary"), result.capturedAt, now);
