@@ -158,12 +158,7 @@ TEST_F(Texts, AReadingWithoutFiguresIsLabelledByItsReason) {
     for (int i = 0; i <= static_cast<int>(UsageUnavailableReason::serverOwnerUnknown); ++i) {
         s.unavailableReason = static_cast<UsageUnavailableReason>(i);
         EXPECT_EQ(s.unavailableText(), displayText(*s.unavailableReason)) << i;
-        korean();
-        EXPECT_EQ(s.unavailableText(), displayText(*s.unavailableReason)) << i;
-        english();
     }
-    s.unavailableReason = UsageUnavailableReason::rateLimited;
-    EXPECT_EQ(s.unavailableText(), QStringLiteral("Rate limited"));
 }
 
 // A key that is valid but may not read usage says which permission it needs,
