@@ -28,7 +28,7 @@ class InteractiveFaceView : public QWidget {
     // motion: how the blink's squash and the breath keep time; timers and
     // random: the blink loop's (nothing: the process's own).
     InteractiveFaceView(Appearance& appearance, CharacterState state, CatMotion motion,
-                        QSizeF pupilOffset = QSizeF(), QWidget* parent = nullptr,
+                        QSizeF pupilOffset = QSizeF(0, 0), QWidget* parent = nullptr,
                         TimerSource* timers = nullptr, CatRandomSource* random = nullptr);
     ~InteractiveFaceView() override;
 

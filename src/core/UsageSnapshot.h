@@ -123,6 +123,13 @@ struct UsageSnapshot {
     // The companion's mood and the tier's colours for the headline figure,
     // worked out when asked: a reading holds neither.
     CharacterState state() const { return characterStateFrom(headlineRemainingPercentage); }
+    // Why a reading without figures has none, as it is shown: the reason it
+    // names, or not configured when it names none.
+    UsageUnavailableReason shownUnavailableReason() const {
+        return unavailableReason.value_or(UsageUnavailableReason::notConfigured);
+    }
+    // That reason's short label, in the language of this moment.
+    QString unavailableText() const { return displayText(shownUnavailableReason()); }
     QList<Rgb> gradientColors() const { return UsageColorTheme::gradientColors(headlineRemainingPercentage); }
     Rgb themeColor() const { return UsageColorTheme::primaryColor(headlineRemainingPercentage); }
 

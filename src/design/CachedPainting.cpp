@@ -31,9 +31,15 @@ struct Store {
     qreal keyScale = -1;
     QByteArray keyScaleText;
 
-    // Stamps in the colours of the old look would never be asked for again.
+    // Stamps in the colours of the old look would never be asked for again:
+    // the store starts afresh, its budget that of scale one until a larger
+    // scale draws again, so a scale drawn once long ago holds no budget.
     Store() {
-        Appearance::registerCache([this] { pixmaps.clear(); });
+        Appearance::registerCache([this] {
+            pixmaps.clear();
+            pixmaps.setMaxCost(budgetFor(1));
+            keyScale = -1;
+        });
     }
 };
 

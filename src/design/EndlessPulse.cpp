@@ -15,7 +15,7 @@ EndlessPulse::EndlessPulse(const Appearance& appearance, const Clock& clock, QWi
                            double durationSeconds, QEasingCurve easing, bool autoreverses,
                            int framesPerSecond)
     : QObject(owner), appearance_(appearance), clock_(clock), owner_(owner), easing_(std::move(easing)),
-      autoreverses_(autoreverses) {
+      autoreverses_(autoreverses), frames_(this) {
     const double cycle = autoreverses ? 2 * durationSeconds : durationSeconds;
     cycleMs_ = std::max<qint64>(1, std::lround(cycle * 1000));
     frames_.setTimerType(Qt::PreciseTimer);

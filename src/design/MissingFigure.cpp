@@ -8,8 +8,14 @@
 namespace meterix {
 
 std::optional<UsageUnavailableReason> missingFigureReason(const UsageSnapshot& s) {
-    if (s.isSimulated()) return s.unavailableReason.value_or(UsageUnavailableReason::notConfigured);
+    if (s.isSimulated()) return s.shownUnavailableReason();
     if (!displayedPercent(s.headlineRemainingPercentage)) return UsageUnavailableReason::malformedResponse;
+    return std::nullopt;
+}
+
+std::optional<QString> missingFigureText(const UsageSnapshot& s) {
+    if (s.isSimulated()) return s.unavailableText();
+    if (const auto reason = missingFigureReason(s)) return displayText(*reason);
     return std::nullopt;
 }
 

@@ -20,6 +20,9 @@ namespace meterix {
 // configured when it names none); an unreadable response for a measured
 // figure that is not a number.
 std::optional<UsageUnavailableReason> missingFigureReason(const UsageSnapshot& reading);
+// That reason's short label, in the language of this moment: for a reading
+// without figures its own unavailableText.
+std::optional<QString> missingFigureText(const UsageSnapshot& reading);
 
 // Whether the reading tells of a connection: it has a figure, or an account is
 // signed in that gave none (with an API key, or not read yet). A tool merely

@@ -451,8 +451,8 @@ std::optional<QString> accountOf(const UsageSnapshot& s) {
 QString ProviderSegmentView::tooltip(const UsageSnapshot& s, const Clock& clock) {
     const QString name = displayName(s.provider);
     // The card's words for why there is no figure, the same for every reason.
-    if (const auto missing = missingFigureReason(s))
-        return name + QStringLiteral(" \u00b7 ") + L10n::noDataWithReason(displayText(*missing)).text();
+    if (const auto missing = missingFigureText(s))
+        return name + QStringLiteral(" \u00b7 ") + L10n::noDataWithReason(*missing).text();
     const QDateTime now = clock.now();
     if (isWithheld(s, now)) return L10n::segmentLimitReset(name).text();
     QStringList lines{L10n::segmentRemaining(name, *displayedPercent(s.headlineRemainingPercentage)).text()};
@@ -463,7 +463,7 @@ QString ProviderSegmentView::tooltip(const UsageSnapshot& s, const Clock& clock)
 }
 
 QString ProviderSegmentView::accessibilityValueText(const UsageSnapshot& s, bool working, const QDateTime& now) {
-    if (const auto missing = missingFigureReason(s)) return L10n::segmentNoData(displayText(*missing)).text();
+    if (const auto missing = missingFigureText(s)) return L10n::segmentNoData(*missing).text();
     if (isWithheld(s, now)) return L10n::limitResetAwaiting().text();
     const qint64 percent = *displayedPercent(s.headlineRemainingPercentage);
     QString text = L10n::remainingPercentTier(percent, label(usageTierFrom(s.headlineRemainingPercentage))).text();

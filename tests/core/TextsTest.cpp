@@ -1,5 +1,7 @@
 #include "core/L10n.h"
 #include "core/Localization.h"
+#include "core/UsageFetchError.h"
+#include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"
 #include "core/UsageUnavailableReason.h"
 #include "support/Speaking.h"
@@ -123,6 +125,39 @@ TEST_F(Texts, ReasonsInBothLanguages) {
         EXPECT_FALSE(en.contains(QString()));
         EXPECT_NE(displayText(r), en[0]);
         EXPECT_NE(notice(r).detail, en[2]);
+    }
+}
+
+TEST_F(Texts, UsageFetchErrorsInBothLanguages) {
+    const struct {
+        UsageFetchError error;
+        const char* ko;
+        const char* en;
+    } rows[] = {
+        {UsageFetchError::httpStatus(503), "사용량 조회 실패 (HTTP 503)", "Usage read failed (HTTP 503)"},
+        {UsageFetchError::httpStatus(-1), "사용량 조회 실패 (HTTP -1)", "Usage read failed (HTTP -1)"},
+        {UsageFetchError::httpStatus(100000), "사용량 조회 실패 (HTTP 100000)", "Usage read failed (HTTP 100000)"},
+        {UsageFetchError::missingCredentials(), "사용량 조회 인증 정보가 없습니다.", "No credentials for reading usage."},
+        {UsageFetchError::invalidResponse(), "사용량 응답을 해석할 수 없습니다.", "The usage response could not be read."},
+    };
+    for (const auto& row : rows) {
+        korean();
+        EXPECT_EQ(row.error.errorDescription(), QString::fromUtf8(row.ko));
+        english();
+        EXPECT_EQ(row.error.errorDescription(), QString::fromUtf8(row.en));
+        for (const auto& other : rows) EXPECT_EQ(row.error == other.error, &row == &other) << row.en;
+    }
+}
+
+// A reading without figures is labelled by its reason, and one that names
+// none as not connected.
+TEST_F(Texts, AReadingWithoutFiguresIsLabelledByItsReason) {
+    UsageSnapshot s = UsageSnapshot::simulatedFallback(AIProviderType::groq, QDateTime::fromSecsSinceEpoch(0));
+    s.unavailableReason.reset();
+    EXPECT_EQ(s.unavailableText(), QStringLiteral("Not connected"));
+    for (int i = 0; i <= static_cast<int>(UsageUnavailableReason::serverOwnerUnknown); ++i) {
+        s.unavailableReason = static_cast<UsageUnavailableReason>(i);
+        EXPECT_EQ(s.unavailableText(), displayText(*s.unavailableReason)) << i;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/FakeClock.h"
 #include "support/Speaking.h"
 #include "support/gui/GrabSupport.h"
+#include "support/gui/Pulses.h"
 #include "support/gui/Looks.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHande
                                                       QSettings::IniFormat),
                           [] { return QStringList(); });
     language.assignPreference(AppLanguage::korean);
-    const test::FakeClock clock;
+    test::MillisecondClock clock;
     LiveActivityDot dot(Appearance::shared(), language, clock, Qt::green);
     EXPECT_EQ(dot.accessibleName(), QStringLiteral("사용량 새로고침 중"));
     language.assignPreference(AppLanguage::english);
@@ -116,6 +117,20 @@ TEST_F(Ornaments, TheLiveDotPulsesOnScreenWithMotionAndIsNamedInTheLanguageHande
     EXPECT_FALSE(dot.pulsing()); // until it is shown
     dot.show();
     EXPECT_TRUE(dot.pulsing());
+    // The halo swells out of the core and fades away, and starts again from
+    // rest every 1.4 s.
+    const auto frameAt = [&](qint64 ms) {
+        clock.ms = ms;
+        test::stepPulses(dot);
+        return test::renderWidget(dot, 8);
+    };
+    const auto ink = [](const QImage& image) { return test::inkIn(image, image.rect()); };
+    const QImage rest = frameAt(0), swelling = frameAt(350), fading = frameAt(1330);
+    EXPECT_GT(ink(swelling), ink(rest));
+    EXPECT_LT(ink(fading), ink(swelling));
+    EXPECT_GT(test::worstDifference(fading, rest), 0);
+    EXPECT_EQ(test::worstDifference(frameAt(1400), rest), 0);
+    EXPECT_EQ(test::worstDifference(frameAt(1750), swelling), 0);
     dot.hide();
     EXPECT_FALSE(dot.pulsing());
     test::reduceMotion(true);

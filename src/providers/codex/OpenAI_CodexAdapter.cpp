@@ -163,6 +163,10 @@ std::optional<QDateTime> OpenAI_CodexAdapter::credentialWrittenAt(const Profile&
     return QDateTime::fromMSecsSinceEpoch(info->modifiedNs / 1000000, Qt::UTC);
 }
 
+bool OpenAI_CodexAdapter::hasReadableUsage(const QString& codexHome, const Clock& clock) {
+    return CodexRolloutReader::rateLimits(codexHome, clock.now(), clock).has_value();
+}
+
 UsageSnapshot OpenAI_CodexAdapter::snapshot(const Profile& profile, const QDateTime& now) {
     const auto signIn = CodexAccountResolver::signIn(profile);
     const auto signedIn = account(signIn.claims);

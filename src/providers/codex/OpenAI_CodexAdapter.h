@@ -65,6 +65,10 @@ public:
     static UsageSnapshot snapshot(const HomeReading& reading, const std::optional<Account>& account,
                                   const QDateTime& now);
 
+    // Whether a Codex home holds rate limits that can be read now (whoever
+    // they belong to).
+    static bool hasReadableUsage(const QString& codexHome, const Clock& clock);
+
     // The account of a profile's signed-in claims.
     static std::optional<Account> account(const std::optional<CodexAccountResolver::IdentityClaims>& claims);
 

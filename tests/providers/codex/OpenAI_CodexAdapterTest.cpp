@@ -390,6 +390,29 @@ TEST_F(OpenAI_CodexAdapterTest, ARolloutWithoutStartLineIsNeverCredited) {
 
 // MARK: Figures
 
+// Readable is what the rollout reader can read now, whoever signed in.
+TEST_F(OpenAI_CodexAdapterTest, AHomeHasReadableUsageOnlyWithARolloutThatReportsRateLimits) {
+    const struct {
+        const char* folder;
+        QByteArray rollout; // empty: none at all
+        bool readable;
+    } rows[] = {
+        {".codex-read", fx::joinLines({fx::sessionMetaLine(iso(utc(2026, 1, 15, 11))),
+                                       fx::rateLimitLine(iso(utc(2026, 1, 15, 11, 30)), primaryAt(25))}),
+         true},
+        {".codex-garbled", "{\"type\": \"event_msg\", \"payload\": {\"rate_limits\": 7\nnot json\n", false},
+        {".codex-empty", {}, false},
+    };
+    for (const auto& row : rows) {
+        const QString folder = QString::fromLatin1(row.folder);
+        home.mkdir(folder + QStringLiteral("/sessions"));
+        if (!row.rollout.isEmpty())
+            fx::writeFile(home.file(folder + QStringLiteral("/sessions/2026/01/15/rollout-a.jsonl")), row.rollout,
+                          utc(2026, 1, 15, 11, 30));
+        EXPECT_EQ(OpenAI_CodexAdapter::hasReadableUsage(home.file(folder), clock), row.readable) << row.folder;
+    }
+}
+
 TEST_F(OpenAI_CodexAdapterTest, APrimaryWindowOnlyBecomesTheHourlyFigures) {
     auto limits = limitsAt(utc(2026, 1, 15, 11, 59));
     limits.primary = Adapter::RateWindow{75, 300, kNow.addSecs(3600)};
