@@ -56,12 +56,9 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
     if (!input) return std::nullopt;
     const QString text = trimSpacesAndTabs(*input).toLower();
     if (text.isEmpty()) return std::nullopt;
-    // A countdown is never negative and never beyond what any text shows: such a
+    // A countdown is never negative and never beyond the longest window: such a
     // header gives no countdown rather than a wrong one.
-    const auto countdown = [](double seconds) -> std::optional<double> {
-        if (!(seconds >= 0 && seconds <= kMaxCountdownSeconds)) return std::nullopt;
-        return seconds;
-    };
+    const auto countdown = &headerResetSeconds;
     if (const auto plain = decimalFromText(text)) return countdown(*plain);
 
     QString buffer;
