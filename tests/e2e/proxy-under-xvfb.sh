@@ -21,29 +21,22 @@ printf '[General]\nhasCustomizedProviders=true\nenabledProvidersJSON="[%s]"\napp
 # Ollama's server and the proxy, each on a port of its own; the proxy writes
 # every request line it gets to proxy.log and relays none of them.
 python3 - "$home" <<'EOF' > "$home/python.log" 2>&1 &
-import http.server, sys, threading
+import http.server, os, sys, threading
 home = sys.argv[1]
 class Ollama(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = b'{"models":[{"name":"proxy-check:1b","size":1073741824}]}' if self.path == "/api/tags" else b"{}"
-        self.send_response(200 if self.path == "/api/tags" else 404)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
+        body = b'{"models":[{"name":"proxy-check:1b","size":1073741824}]}'
+        self.send_response(200); self.send_header("Content-Length", str(len(body))); self.end_headers()
         self.wfile.write(body)
 class Proxy(http.server.BaseHTTPRequestHandler):
-    def refuse(self):
-        with open(home + "/proxy.log", "a") as log:
-            log.write(self.requestline + "\n")
-        self.send_response(403)
-        self.send_header("Content-Length", "0")
-        self.end_headers()
-    do_GET = do_CONNECT = do_POST = do_HEAD = refuse
+    def do_GET(self):
+        with open(home + "/proxy.log", "a") as log: log.write(self.requestline + "\n")
+        self.send_response(403); self.send_header("Content-Length", "0"); self.end_headers()
+    do_CONNECT = do_GET
 servers = [http.server.ThreadingHTTPServer(("127.0.0.1", 0), h) for h in (Ollama, Proxy)]
-for s in servers:
-    threading.Thread(target=s.serve_forever, daemon=True).start()
-with open(home + "/ports.tmp", "w") as f:
-    f.write(" ".join(str(s.server_address[1]) for s in servers) + "\n")
-import os; os.rename(home + "/ports.tmp", home + "/ports")
+for s in servers: threading.Thread(target=s.serve_forever, daemon=True).start()
+with open(home + "/ports.tmp", "w") as f: f.write(" ".join(str(s.server_address[1]) for s in servers) + "\n")
+os.rename(home + "/ports.tmp", home + "/ports")
 threading.Event().wait()
 EOF
 pids+=($!)

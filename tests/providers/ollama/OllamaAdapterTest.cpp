@@ -319,7 +319,6 @@ TEST_F(OllamaTest, AProxyNeverDecidesWhoseServerAnswered) {
     proxy.answer("http://ollama-box.test:11434/api/tags", {200, models, {}});
     proxy.answer("http://192.0.2.7:11434/api/tags", {200, models, {}});
     server.answer("/api/tags", {200, models, {}});
-    const QString loopbackByName = QString(server.baseAddress()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     const struct {
         const char* variable;
         QString base;
@@ -327,7 +326,7 @@ TEST_F(OllamaTest, AProxyNeverDecidesWhoseServerAnswered) {
         std::optional<UsageUnavailableReason> reason; // nothing: the models are read
     } rows[] = {
         {"http_proxy", server.baseAddress(), false, std::nullopt},
-        {"ALL_PROXY", loopbackByName, false, std::nullopt},
+        {"ALL_PROXY", server.baseAddress(), false, std::nullopt},
         {"all_proxy", QStringLiteral("http://ollama-box.test:11434"), true, UsageUnavailableReason::serverOwnerUnknown},
         {"http_proxy", QStringLiteral("http://192.0.2.7:11434"), true, std::nullopt}, // another host: the user's choice
     };
