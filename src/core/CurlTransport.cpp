@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <QRegularExpression>
-
 #include <QStringList>
 
 #include <arpa/inet.h>
