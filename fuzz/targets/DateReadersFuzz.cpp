@@ -1,6 +1,7 @@
 // The date readers: every date they give lies within the years 1 to 9999,
 // and a date our store reads writes back to the same text; a rate limit's
-// reset read from an answer's headers is always after the moment asked.
+// reset read from an answer's headers is always after the moment asked, and
+// no further from it than the longest window.
 #include "FuzzTarget.h"
 
 #include "core/IsoDate.h"
@@ -28,6 +29,7 @@ METERIX_FUZZ_TARGET(date_readers) {
         if (const auto reset = rateLimitResetAt({{name, value}}, now)) {
             fuzz::checkDate(*reset);
             METERIX_FUZZ_CHECK(*reset > now);
+            METERIX_FUZZ_CHECK(now.secsTo(*reset) <= kLongestResetSeconds);
         }
     if (size >= sizeof(double)) {
         double seconds = 0;

@@ -26,7 +26,8 @@ METERIX_FUZZ_TARGET(ollama_socket_table) {
     const OllamaListener listener(fuzz::workspace() + QStringLiteral("/sockets"), 1000, cap);
     const QUrl server(QStringLiteral("http://workstation:11434"));
     const auto owner = [&](const char* peer, const char* local) {
-        return listener.ownerOf(server, ConnectionEnds{QString::fromLatin1(peer), 11434, QString::fromLatin1(local)});
+        return listener.ownerOf(server, ConnectionEnds{QString::fromLatin1(peer), 11434, QString::fromLatin1(local)},
+                               false);
     };
     METERIX_FUZZ_CHECK(owner("192.0.2.7", "192.168.1.20") == OllamaListener::Owner::user);
     const bool whole = tcp.size() <= cap && tcp6.size() <= cap;

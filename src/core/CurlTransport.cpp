@@ -2,8 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -98,7 +103,122 @@ std::optional<ConnectionEnds> connectionEnds(CURL* handle) {
     return ConnectionEnds{QString::fromLatin1(peer), static_cast<int>(peerPort), QString::fromLatin1(local)};
 }
 
+// A numeric address in network order (16 bytes, an IPv4 one mapped to
+// ::ffff:a.b.c.d) and whether it was IPv4; brackets and a zone dropped.
+struct Numeric {
+    std::array<unsigned char, 16> bytes{};
+    bool v4 = false;
+};
+std::optional<Numeric> numeric(QString host) {
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
+    const QByteArray text = host.section(QLatin1Char('%'), 0, 0).toLatin1();
+    Numeric n;
+    unsigned char v4[4] = {};
+    if (::inet_pton(AF_INET, text.constData(), v4) == 1) {
+        n.bytes[10] = n.bytes[11] = 0xFF;
+        std::copy(v4, v4 + 4, n.bytes.begin() + 12);
+        n.v4 = true;
+        return n;
+    }
+    if (::inet_pton(AF_INET6, text.constData(), n.bytes.data()) == 1) return n;
+    return std::nullopt;
+}
+
+bool isMappedV4(const std::array<unsigned char, 16>& b) {
+    return std::all_of(b.begin(), b.begin() + 10, [](unsigned char c) { return c == 0; }) && b[10] == 0xFF &&
+           b[11] == 0xFF;
+}
+
+// Whether the first `bits` bits of a and b agree.
+bool samePrefix(const std::array<unsigned char, 16>& a, const std::array<unsigned char, 16>& b, int bits) {
+    for (int i = 0; i < bits; ++i) {
+        const int mask = 0x80 >> (i % 8);
+        if ((a[i / 8] & mask) != (b[i / 8] & mask)) return false;
+    }
+    return true;
+}
+
+// Whether no_proxy exempts host, as libcurl matches it: "*" alone exempts
+// every host; an entry names a host and its subdomains (a leading or trailing
+// dot ignored, letters in either case), or an address, with "/bits" a range.
+bool exemptedFromProxy(const QString& host, const QString& list) {
+    if (list == QLatin1String("*")) return true;
+    const auto address = numeric(host);
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    for (QString entry : list.split(separators, Qt::SkipEmptyParts)) {
+        entry = entry.toLower();
+        if (address) {
+            const qsizetype slash = entry.indexOf(QLatin1Char('/'));
+            const auto range = numeric(slash < 0 ? entry : entry.left(slash));
+            if (!range || range->v4 != address->v4) continue;
+            const int width = address->v4 ? 32 : 128;
+            bool ok = true;
+            const int given = slash < 0 ? 0 : entry.mid(slash + 1).toInt(&ok);
+            const int bits = !ok || given == 0 ? width : given;
+            if (bits > width) continue;
+            if (samePrefix(range->bytes, address->bytes, bits + (address->v4 ? 96 : 0))) return true;
+            continue;
+        }
+        if (entry.endsWith(QLatin1Char('.'))) entry.chop(1);
+        if (entry.startsWith(QLatin1Char('.'))) entry.remove(0, 1);
+        if (!entry.isEmpty() && (name == entry || name.endsWith(QLatin1Char('.') + entry))) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool isThisMachinesAddress(const QString& host) {
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost"))) return true;
+    const auto address = numeric(host);
+    if (!address) return false;
+    const auto& b = address->bytes;
+    // Loopback (127/8, ::1) and the any-address (0.0.0.0, ::), which a
+    // connection reaches on this machine.
+    const bool zero = std::all_of(b.begin(), b.begin() + 15, [](unsigned char c) { return c == 0; });
+    if ((isMappedV4(b) && (b[12] == 127 || (b[12] | b[13] | b[14] | b[15]) == 0)) || (zero && b[15] <= 1))
+        return true;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) return false;
+    bool own = false;
+    for (const ifaddrs* i = interfaces; i && !own; i = i->ifa_next) {
+        if (!i->ifa_addr) continue;
+        char written[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr->sa_family == AF_INET)
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, written, sizeof written);
+        else if (i->ifa_addr->sa_family == AF_INET6)
+            ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr, written,
+                        sizeof written);
+        const auto mine = numeric(QString::fromLatin1(written));
+        own = mine && mine->bytes == b;
+    }
+    ::freeifaddrs(interfaces);
+    return own;
+}
+
+// A variable set to nothing counts as unset, as libcurl reads it; HTTP_PROXY is
+// never read (a web server's CGI sets it from a request header).
+std::optional<QByteArray> proxyFor(const QUrl& url, const EnvironmentLookup& environment) {
+    // The first of the variables named that is set to something.
+    const auto first = [&](std::initializer_list<const char*> names) -> std::optional<QString> {
+        for (const char* name : names)
+            if (auto v = environment(QLatin1String(name)); v && !v->isEmpty()) return v;
+        return std::nullopt;
+    };
+    const QString host = url.host();
+    if (isThisMachinesAddress(host)) return std::nullopt;
+    if (const auto exempt = first({"no_proxy", "NO_PROXY"}); exempt && exemptedFromProxy(host, *exempt))
+        return std::nullopt;
+    const auto proxy = url.scheme() == QLatin1String("https")
+                           ? first({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                           : first({"http_proxy", "all_proxy", "ALL_PROXY"});
+    if (!proxy) return std::nullopt;
+    return proxy->toUtf8();
+}
 
 // A loopback connect is answered in microseconds: the wait (a second at most)
 // bounds only a machine too busy to answer it.
@@ -141,7 +261,8 @@ bool refusedOnLoopback(const QUrl& url, std::chrono::milliseconds wait) {
 // refresh and an on-demand fetch meet.
 constexpr size_t kIdleHandlesPerHost = 2;
 
-CurlTransport::CurlTransport(int64_t bodyCap) : bodyCap_(bodyCap) {}
+CurlTransport::CurlTransport(EnvironmentLookup environment, int64_t bodyCap)
+    : environment_(std::move(environment)), bodyCap_(bodyCap) {}
 
 CurlTransport::~CurlTransport() {
     std::lock_guard lock(idleMutex_);
@@ -194,7 +315,7 @@ void CurlTransport::giveBack(const QByteArray& host, void* handle) {
 }
 
 CurlTransport& CurlTransport::shared() {
-    static CurlTransport* transport = new CurlTransport(); // lives for the whole process
+    static CurlTransport* transport = new CurlTransport(processEnvironment()); // lives for the whole process
     return *transport;
 }
 
@@ -262,6 +383,11 @@ UsageAnswer CurlTransport::answer(const UsageRequest& request) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     if (request.method != "GET") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
     if (headerList) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    // Set either way, so libcurl reads no proxy variable itself: "" is none,
+    // and an empty exemption list leaves the choice made here as it is.
+    const std::optional<QByteArray> proxy = proxyFor(request.url, environment_);
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy ? proxy->constData() : "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) return failed(failureFor(rc));
@@ -271,7 +397,9 @@ UsageAnswer CurlTransport::answer(const UsageRequest& request) {
     UsageAnswer answer =
         UsageAnswer::received(request.url, status > 0 ? std::optional<int>(int(status)) : std::nullopt,
                               std::move(transfer.headers), std::move(transfer.body));
-    answer.connection = connectionEnds(c);
+    // Through a proxy the connection's ends are the proxy's, not the server's.
+    answer.throughProxy = proxy.has_value();
+    if (!proxy) answer.connection = connectionEnds(c);
     return answer;
 }
 

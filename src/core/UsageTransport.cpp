@@ -53,17 +53,27 @@ std::optional<QDateTime> httpDate(const QByteArray& text) {
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::optional<QDateTime> after(const QDateTime& moment, const QDateTime& now) {
-    if (!moment.isValid() || moment <= now) return std::nullopt;
+// A moment after now and within reach of it.
+std::optional<QDateTime> ahead(const QDateTime& moment, const QDateTime& now) {
+    if (!moment.isValid() || moment <= now || !headerResetSeconds(static_cast<double>(now.secsTo(moment))))
+        return std::nullopt;
     return moment;
 }
 
 } // namespace
 
+std::optional<double> headerResetSeconds(double seconds) {
+    if (!(seconds >= 0 && seconds <= kLongestResetSeconds)) return std::nullopt;
+    return seconds;
+}
+
 UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<HttpHeader>& headers) {
     if (status == 403) {
         const auto remaining = headerValue(headers, "x-ratelimit-remaining");
-        if ((remaining && remaining->trimmed() == "0") || headerValue(headers, "retry-after"))
+        const auto retryAfter = headerValue(headers, "retry-after");
+        // An empty or unreadable retry-after says nothing of a limit.
+        if ((remaining && remaining->trimmed() == "0") ||
+            (retryAfter && (secondsFrom(*retryAfter) || httpDate(*retryAfter))))
             return UsageUnavailableReason::rateLimited;
     }
     return unavailableReasonForHTTPStatus(status);
@@ -71,11 +81,11 @@ UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<Ht
 
 std::optional<QDateTime> rateLimitResetAt(const QList<HttpHeader>& headers, const QDateTime& now) {
     if (const auto retryAfter = headerValue(headers, "retry-after")) {
-        if (const auto seconds = secondsFrom(*retryAfter)) return after(now.addSecs(*seconds), now);
-        if (const auto date = httpDate(*retryAfter)) return after(*date, now);
+        if (const auto seconds = secondsFrom(*retryAfter)) return ahead(now.addSecs(*seconds), now);
+        if (const auto date = httpDate(*retryAfter)) return ahead(*date, now);
     }
     if (const auto reset = headerValue(headers, "x-ratelimit-reset"))
-        if (const auto epoch = secondsFrom(*reset)) return after(QDateTime::fromSecsSinceEpoch(*epoch, Qt::UTC), now);
+        if (const auto epoch = secondsFrom(*reset)) return ahead(QDateTime::fromSecsSinceEpoch(*epoch, Qt::UTC), now);
     return std::nullopt;
 }
 
@@ -86,7 +96,7 @@ std::optional<QDateTime> UsageAnswer::resetAt(const QDateTime& now) const {
 
 UsageAnswer UsageAnswer::received(QUrl url, std::optional<int> status, QList<HttpHeader> headers,
                                   QByteArray body) {
-    UsageAnswer answer{std::move(url), status, std::move(headers), std::move(body), std::nullopt, std::nullopt};
+    UsageAnswer answer{std::move(url), status, std::move(headers), std::move(body), std::nullopt, std::nullopt, false};
     if (!status)
         answer.failure = UsageUnavailableReason::malformedResponse;
     else if (*status != 200)

@@ -31,13 +31,22 @@ std::optional<QByteArray> headerValue(const QList<HttpHeader>& headers, const QB
 // 429 rate limit, anything else (200 included) a provider error.
 UsageUnavailableReason unavailableReasonForHTTPStatus(int status);
 // The same for a whole answer: a 403 that says the caller's allowance is spent
-// ("x-ratelimit-remaining: 0", or a "retry-after") is a rate limit, not a
-// refused credential, as some hosts answer their primary and secondary limits.
+// ("x-ratelimit-remaining: 0", or a "retry-after" that reads as seconds or an
+// HTTP date) is a rate limit, not a refused credential, as some hosts answer
+// their primary and secondary limits.
 UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<HttpHeader>& headers);
 // When a spent allowance comes back, as the answer says: "retry-after" in
 // seconds or as an HTTP date, else "x-ratelimit-reset" in seconds since 1970.
-// Nothing when neither is readable or the moment is not after now.
+// Nothing when neither is readable or the moment is not after now and within
+// reach (headerResetSeconds).
 std::optional<QDateTime> rateLimitResetAt(const QList<HttpHeader>& headers, const QDateTime& now);
+
+// No provider's allowance runs over a window longer than a year: a reset an
+// answer's headers put further away is no reset.
+inline constexpr double kLongestResetSeconds = 365.0 * 24 * 3600;
+// The one rule for every reset a header announces, in seconds from the
+// answer: nothing when it is not a number from 0 to kLongestResetSeconds.
+std::optional<double> headerResetSeconds(double seconds);
 
 // The two ends of the connection an answer came over, as numeric addresses:
 // which server actually answered, whatever the host's spelling.
@@ -58,8 +67,11 @@ struct UsageAnswer {
     QByteArray body;
     // Nothing exactly for status 200; otherwise the shared reason for the outcome.
     std::optional<UsageUnavailableReason> failure;
-    // Where the answer came from; nothing from a transport that cannot tell.
+    // Where the answer came from; nothing from a transport that cannot tell,
+    // or when it came through a proxy.
     std::optional<ConnectionEnds> connection;
+    // Relayed by a proxy: the server that answered is not known.
+    bool throughProxy = false;
 
     // What came back from url, with its failure by the one shared rule: nothing
     // exactly for status 200, the status's reason for another, and an

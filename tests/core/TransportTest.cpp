@@ -2,6 +2,7 @@
 #include "core/CurlTransport.h"
 #include "core/UsageTransport.h"
 #include "support/FakeClock.h"
+#include "support/FakeEnvironment.h"
 #include "support/LoopbackServer.h"
 
 #include <QDir>
@@ -65,6 +66,16 @@ TEST(OutcomeMapping, ASpentAllowanceIsARateLimitWithItsReset) {
          QDateTime(QDate(2026, 12, 13), QTime(9, 15), Qt::UTC)},
         {"401 stays a refused credential", 401, {{"x-ratelimit-remaining", "0"}, {"retry-after", "60"}},
          R::authenticationFailed, std::nullopt},
+        {"403, an empty retry-after: a refused token", 403, {{"retry-after", ""}}, R::authenticationFailed,
+         std::nullopt},
+        {"403, an unreadable retry-after", 403, {{"retry-after", "soon"}}, R::authenticationFailed, std::nullopt},
+        // A reset beyond the longest window (a year) is none.
+        {"429, retry-after a year", 429, {{"retry-after", "31536000"}}, R::rateLimited, now.addSecs(31536000)},
+        {"429, retry-after of millennia", 429, {{"retry-after", "99999999999"}}, R::rateLimited, std::nullopt},
+        {"429, retry-after in the year 9999", 429, {{"retry-after", "Fri, 31 Dec 9999 23:59:59 GMT"}},
+         R::rateLimited, std::nullopt},
+        {"403, an epoch reset of millennia", 403, {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "99999999999"}},
+         R::rateLimited, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rule);
@@ -97,7 +108,7 @@ TEST(OutcomeMapping, TheWholeAnswerKeepsWhatCameBack) {
 class CurlAgainstLoopback : public ::testing::Test {
 protected:
     test::LoopbackServer server;
-    CurlTransport transport{64 * 1024};
+    CurlTransport transport{test::FakeEnvironment().lookup(), 64 * 1024};
     UsageRequest request(const char* path, int timeoutMs = 5000) {
         UsageRequest r;
         r.url = QUrl(server.baseAddress() + QString::fromLatin1(path));
@@ -131,7 +142,7 @@ TEST_F(CurlAgainstLoopback, StatusesMapThroughTheRealTransport) {
               (ConnectionEnds{QStringLiteral("127.0.0.1"), QUrl(server.baseAddress()).port(), QStringLiteral("127.0.0.1")}));
     const UsageAnswer spent = transport.answer(request("/spent"));
     EXPECT_EQ(spent.failure, UsageUnavailableReason::rateLimited) << "the headers reach the mapping";
-    EXPECT_EQ(spent.resetAt(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
+    EXPECT_EQ(spent.resetAt(QDateTime::fromSecsSinceEpoch(4102444800 - 600, Qt::UTC)),
               QDateTime::fromSecsSinceEpoch(4102444800, Qt::UTC));
 }
 
@@ -187,6 +198,36 @@ TEST_F(CurlAgainstLoopback, ConnectionRefusedIsANetworkFailure) {
     EXPECT_EQ(transport.answer(r).failure, UsageUnavailableReason::networkFailure);
     r.url = QUrl(QStringLiteral("https://127.0.0.1:1/nothing")); // through libcurl whatever came before
     EXPECT_EQ(transport.answer(r).failure, UsageUnavailableReason::networkFailure);
+}
+
+// The proxy a request goes through, as libcurl takes it from the environment,
+// but never one for this machine: a relayed answer would come from the
+// proxy's socket, and whose server answered could not be told.
+TEST(ProxyChoice, TheEnvironmentsProxyButNeverForThisMachine) {
+    const QString proxy = QStringLiteral("http://proxy.corp.test:3128");
+    const struct {
+        const char* url;
+        QList<std::pair<QString, QString>> environment;
+        bool proxied;
+    } rows[] = {
+        {"http://api.example.test/", {{"http_proxy", proxy}}, true},
+        {"http://api.example.test/", {{"HTTP_PROXY", proxy}}, false}, // never read: CGI sets it
+        {"https://api.example.test/", {{"https_proxy", ""}, {"ALL_PROXY", proxy}}, true}, // empty is unset
+        {"http://127.0.0.1:11434/", {{"http_proxy", proxy}}, false},
+        {"http://[::1]:11434/", {{"ALL_PROXY", proxy}}, false},
+        {"http://0.0.0.0:11434/", {{"http_proxy", proxy}}, false},
+        {"http://LocalHost.:11434/", {{"http_proxy", proxy}}, false},
+        {"http://api.example.test/", {{"http_proxy", proxy}, {"no_proxy", ".example.test"}}, false},
+        {"http://10.1.2.3/", {{"http_proxy", proxy}, {"no_proxy", "intra.test, 10.0.0.0/8"}}, false},
+        {"http://11.1.2.3/", {{"http_proxy", proxy}, {"NO_PROXY", "10.0.0.0/8"}}, true},
+    };
+    for (const auto& row : rows) {
+        test::FakeEnvironment environment;
+        for (const auto& [name, value] : row.environment) environment.set(name, value);
+        EXPECT_EQ(proxyFor(QUrl(QLatin1String(row.url)), environment.lookup()).value_or("none").toStdString(),
+                  row.proxied ? proxy.toStdString() : "none")
+            << row.url << " " << row.environment.front().first.toStdString();
+    }
 }
 
 // Before libcurl is set up, a local server that is not running is told by a

@@ -56,13 +56,9 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
     if (!input) return std::nullopt;
     const QString text = trimSpacesAndTabs(*input).toLower();
     if (text.isEmpty()) return std::nullopt;
-    // A countdown is never negative and never beyond what any text shows: such a
+    // A countdown is never negative and never beyond the longest window: such a
     // header gives no countdown rather than a wrong one.
-    const auto countdown = [](double seconds) -> std::optional<double> {
-        if (!(seconds >= 0 && seconds <= kMaxCountdownSeconds)) return std::nullopt;
-        return seconds;
-    };
-    if (const auto plain = decimalFromText(text)) return countdown(*plain);
+    if (const auto plain = decimalFromText(text)) return headerResetSeconds(*plain);
 
     QString buffer;
     double sum = 0;
@@ -85,7 +81,7 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
         i += unit->text.size();
     }
     if (!buffer.isEmpty()) return std::nullopt;
-    return countdown(sum);
+    return headerResetSeconds(sum);
 }
 
 UsageSnapshot GroqAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {

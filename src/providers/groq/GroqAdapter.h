@@ -24,7 +24,8 @@ public:
     QString modelsEndpoint() const { return endpointString(endpointPath()); }
 
     // A reset duration such as "2m59.56s", "120ms", "1h2m" or plain seconds
-    // "30", in seconds; nothing for anything else or a sum that is not finite.
+    // "30", in seconds; nothing for anything else, or a sum that is not
+    // finite or lies beyond a year (headerResetSeconds).
     static std::optional<double> duration(const std::optional<QString>& text);
 
 protected:

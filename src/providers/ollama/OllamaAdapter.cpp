@@ -204,7 +204,7 @@ UsageRequest OllamaAdapter::tagsRequest(std::chrono::milliseconds timeout) const
 }
 
 OllamaListener::Owner OllamaAdapter::serverOwner(const UsageAnswer& answer) const {
-    return listener_.ownerOf(QUrl(baseAddress_, QUrl::StrictMode), answer.connection);
+    return listener_.ownerOf(QUrl(baseAddress_, QUrl::StrictMode), answer.connection, answer.throughProxy);
 }
 
 bool OllamaAdapter::checkAvailability() {

@@ -1,5 +1,6 @@
 #include "providers/ollama/OllamaListener.h"
 
+#include "core/CurlTransport.h"
 #include "core/SafeFile.h"
 
 #include <QByteArrayList>
@@ -142,8 +143,10 @@ std::optional<uid_t> OllamaListener::serviceUser() const {
     return std::nullopt;
 }
 
-OllamaListener::Owner OllamaListener::ownerOf(const QUrl& server,
-                                              const std::optional<ConnectionEnds>& connection) const {
+OllamaListener::Owner OllamaListener::ownerOf(const QUrl& server, const std::optional<ConnectionEnds>& connection,
+                                              bool throughProxy) const {
+    if (throughProxy)
+        return numericAddress(server.host()) && !isThisMachinesAddress(server.host()) ? Owner::user : Owner::unknown;
     std::optional<Address6> target;
     int port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
     bool onThisMachine = false;

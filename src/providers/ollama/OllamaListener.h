@@ -52,8 +52,10 @@ public:
     // Whose is the server that answered from `server`: told by the address
     // the connection was made to when the transport reports it, else by the
     // host when that is an address; a host name without the address it led
-    // to cannot be told.
-    Owner ownerOf(const QUrl& server, const std::optional<ConnectionEnds>& connection) const;
+    // to cannot be told. Through a proxy the connection was the proxy's: only
+    // an address known to be another host's counts (as the user's choice);
+    // any other cannot be told.
+    Owner ownerOf(const QUrl& server, const std::optional<ConnectionEnds>& connection, bool throughProxy) const;
 
     // An address in IPv6 form, an IPv4 one mapped (::ffff:a.b.c.d).
     using Address6 = std::array<unsigned char, 16>;

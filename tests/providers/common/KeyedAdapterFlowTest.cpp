@@ -85,10 +85,10 @@ TEST_P(KeyedFlow, MapsEveryFailedAnswerToItsReason) {
         expectUnavailable(adapter->fetchUsage(false), reason);
     }
     // A spent allowance, as GitHub answers past its limit: rate limited, with its reset.
-    const QDateTime reset = QDateTime::fromSecsSinceEpoch(4102444800, Qt::UTC);
+    const QDateTime reset = QDateTime::fromSecsSinceEpoch(1769904000, Qt::UTC);
     const std::pair<int, QList<HttpHeader>> spent[] = {
-        {403, {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "4102444800"}}},
-        {429, {{"retry-after", "Fri, 01 Jan 2100 00:00:00 GMT"}}}};
+        {403, {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1769904000"}}},
+        {429, {{"retry-after", "Sun, 01 Feb 2026 00:00:00 GMT"}}}};
     for (const auto& [status, headers] : spent) {
         SCOPED_TRACE(status);
         transport.respond(status, R"({"message":"API rate limit exceeded for user ID 1234567."})", headers);

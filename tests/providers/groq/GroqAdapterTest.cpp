@@ -1,6 +1,7 @@
 #include "providers/groq/GroqAdapter.h"
 
 #include "core/Numbers.h"
+#include "core/UsageTransport.h"
 
 #include "support/Readings.h"
 #include "support/FakeClock.h"
@@ -85,9 +86,9 @@ TEST_F(GroqTest, UnreadableOrNonFiniteHeadersCountAsAbsent) {
     EXPECT_EQ(labelText(huge.modelQuotas[0].quotaType), QString::number(saturatingInt64(1e30)) + QStringLiteral(" tokens/min"));
 }
 
-// "-5" used to give a countdown of -5 s, and "99999999999h" one beyond the
-// largest any text shows; both are no countdown now.
-TEST_F(GroqTest, ResetHeadersOutsideZeroToTheCapGiveNoCountdown) {
+// "-5" used to give a countdown of -5 s, and "99999999999h" one of millennia;
+// a reset beyond the longest window (a year) is no countdown.
+TEST_F(GroqTest, ResetHeadersOutsideZeroToAYearGiveNoCountdown) {
     const struct {
         const char* reset;
         std::optional<double> countdown;
@@ -96,7 +97,9 @@ TEST_F(GroqTest, ResetHeadersOutsideZeroToTheCapGiveNoCountdown) {
         {"-0.5", std::nullopt},
         {"99999999999h", std::nullopt},
         {"1000000000001", std::nullopt},
-        {"1000000000000", kMaxCountdownSeconds},
+        {"1000000000000", std::nullopt},
+        {"8760h", kLongestResetSeconds},
+        {"8760h0.5s", std::nullopt},
         {"0", 0},
         {"0s", 0},
         {"6m0s", 360},

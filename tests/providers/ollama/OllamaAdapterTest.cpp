@@ -1,6 +1,7 @@
 #include "providers/ollama/OllamaAdapter.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"
 #include "support/HostUnderHome.h"
 #include "support/LoopbackServer.h"
@@ -27,11 +28,15 @@ namespace {
 // over may take longer than that to let the loopback server reply.
 class PatientTransport final : public UsageTransport {
 public:
+    explicit PatientTransport(UsageTransport& inner = CurlTransport::shared()) : inner_(inner) {}
     UsageAnswer answer(const UsageRequest& request) override {
         UsageRequest patient = request;
         patient.timeout = std::chrono::milliseconds(kHangLimitMs);
-        return CurlTransport::shared().answer(patient);
+        return inner_.answer(patient);
     }
+
+private:
+    UsageTransport& inner_;
 };
 
 // A socket table's address field: each 32-bit word as the kernel prints it,
@@ -301,6 +306,40 @@ TEST_F(OllamaTest, OnlyTheUsersOwnServerCounts) {
                   row.owner == Owner::user ? QuotaLabel(QuotaKind::localModel) : QuotaLabel());
         // One whose owner cannot be told says so, in either language.
         EXPECT_EQ(read.unavailableReason == UsageUnavailableReason::serverOwnerUnknown, row.owner == Owner::unknown);
+    }
+}
+
+// A proxy in the environment never relays a request to this machine: the
+// answer would come from the proxy's socket, and the proxy's owner would be
+// judged instead of the server's. What it relays for another host is told
+// only when that host is an address known not to be this machine's.
+TEST_F(OllamaTest, AProxyNeverDecidesWhoseServerAnswered) {
+    const char* const models = R"({"models":[{"name":"llama3:8b","size":1610612736}]})";
+    LoopbackServer proxy; // records what it relays, and answers it itself
+    proxy.answer("http://ollama-box.test:11434/api/tags", {200, models, {}});
+    proxy.answer("http://192.0.2.7:11434/api/tags", {200, models, {}});
+    server.answer("/api/tags", {200, models, {}});
+    const struct {
+        const char* variable;
+        QString base;
+        bool relayed;
+        std::optional<UsageUnavailableReason> reason; // nothing: the models are read
+    } rows[] = {
+        {"http_proxy", server.baseAddress(), false, std::nullopt},
+        {"ALL_PROXY", server.baseAddress(), false, std::nullopt},
+        {"all_proxy", QStringLiteral("http://ollama-box.test:11434"), true, UsageUnavailableReason::serverOwnerUnknown},
+        {"http_proxy", QStringLiteral("http://192.0.2.7:11434"), true, std::nullopt}, // another host: the user's choice
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.base.toStdString() + " " + row.variable);
+        FakeEnvironment environment{{QLatin1String(row.variable), proxy.baseAddress()}};
+        CurlTransport curl(environment.lookup());
+        PatientTransport transport(curl);
+        const size_t before = proxy.received().size();
+        const UsageSnapshot s = adapter(transport, row.base, false, OllamaListener()).fetchUsage(false);
+        EXPECT_EQ(proxy.received().size() - before, row.relayed ? 1u : 0u);
+        EXPECT_EQ(s.unavailableReason, row.reason);
+        EXPECT_EQ(s.modelQuotas.size(), row.reason ? 0 : 1);
     }
 }
 
