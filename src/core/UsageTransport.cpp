@@ -55,14 +55,14 @@ std::optional<QDateTime> httpDate(const QByteArray& text) {
 
 // A moment after now and within reach of it.
 std::optional<QDateTime> ahead(const QDateTime& moment, const QDateTime& now) {
-    if (!moment.isValid() || moment <= now || !headerResetSeconds(static_cast<double>(now.secsTo(moment))))
+    if (!moment.isValid() || moment <= now || !resetSecondsWithinReach(static_cast<double>(now.secsTo(moment))))
         return std::nullopt;
     return moment;
 }
 
 } // namespace
 
-std::optional<double> headerResetSeconds(double seconds) {
+std::optional<double> resetSecondsWithinReach(double seconds) {
     if (!(seconds >= 0 && seconds <= kLongestResetSeconds)) return std::nullopt;
     return seconds;
 }

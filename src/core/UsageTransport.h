@@ -38,7 +38,7 @@ UsageUnavailableReason unavailableReasonForHTTPAnswer(int status, const QList<Ht
 // When a spent allowance comes back, as the answer says: "retry-after" in
 // seconds or as an HTTP date, else "x-ratelimit-reset" in seconds since 1970.
 // Nothing when neither is readable or the moment is not after now and within
-// reach (headerResetSeconds).
+// reach (resetSecondsWithinReach).
 std::optional<QDateTime> rateLimitResetAt(const QList<HttpHeader>& headers, const QDateTime& now);
 
 // No provider's allowance runs over a window longer than a year: a reset an
@@ -46,7 +46,8 @@ std::optional<QDateTime> rateLimitResetAt(const QList<HttpHeader>& headers, cons
 inline constexpr double kLongestResetSeconds = 365.0 * 24 * 3600;
 // The one rule for every reset a header announces, in seconds from the
 // answer: nothing when it is not a number from 0 to kLongestResetSeconds.
-std::optional<double> headerResetSeconds(double seconds);
+// The answers' bodies that count down to a reset are held to it too.
+std::optional<double> resetSecondsWithinReach(double seconds);
 
 // The two ends of the connection an answer came over, as numeric addresses:
 // which server actually answered, whatever the host's spelling.

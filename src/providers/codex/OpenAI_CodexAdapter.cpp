@@ -164,7 +164,7 @@ std::optional<QDateTime> OpenAI_CodexAdapter::credentialWrittenAt(const Profile&
 }
 
 bool OpenAI_CodexAdapter::hasReadableUsage(const QString& codexHome, const Clock& clock) {
-    return CodexRolloutReader::rateLimits(codexHome, clock.now(), clock).has_value();
+    return CodexRolloutReader::rateLimits(codexHome, clock.now()).has_value();
 }
 
 UsageSnapshot OpenAI_CodexAdapter::snapshot(const Profile& profile, const QDateTime& now) {

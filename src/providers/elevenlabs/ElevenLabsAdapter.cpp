@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/QuotaLabel.h"
 #include "core/TextUtil.h"
+#include "core/UsageTransport.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ std::optional<double> ElevenLabsAdapter::characterResetCountdown(const QJsonObje
     // date type that would overflow.
     const double left = *resetUnix - static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0;
     if (!(left > 0)) return std::nullopt;
-    return std::min(left, kMaxCountdownSeconds);
+    return resetSecondsWithinReach(left);
 }
 
 std::optional<UsageSnapshot> ElevenLabsAdapter::snapshotFromBody(const QJsonObject& body) const {

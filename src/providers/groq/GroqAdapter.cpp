@@ -58,7 +58,7 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
     if (text.isEmpty()) return std::nullopt;
     // A countdown is never negative and never beyond the longest window: such a
     // header gives no countdown rather than a wrong one.
-    if (const auto plain = decimalFromText(text)) return headerResetSeconds(*plain);
+    if (const auto plain = decimalFromText(text)) return resetSecondsWithinReach(*plain);
 
     QString buffer;
     double sum = 0;
@@ -81,7 +81,7 @@ std::optional<double> GroqAdapter::duration(const std::optional<QString>& input)
         i += unit->text.size();
     }
     if (!buffer.isEmpty()) return std::nullopt;
-    return headerResetSeconds(sum);
+    return resetSecondsWithinReach(sum);
 }
 
 UsageSnapshot GroqAdapter::snapshotFromAnswer(const UsageAnswer& answer) const {

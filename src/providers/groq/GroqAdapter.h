@@ -25,7 +25,7 @@ public:
 
     // A reset duration such as "2m59.56s", "120ms", "1h2m" or plain seconds
     // "30", in seconds; nothing for anything else, or a sum that is not
-    // finite or lies beyond a year (headerResetSeconds).
+    // finite or lies beyond a year (resetSecondsWithinReach).
     static std::optional<double> duration(const std::optional<QString>& text);
 
 protected:

@@ -1,11 +1,13 @@
 #include "providers/kimi/KimiAdapter.h"
 
+#include "core/Clock.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/L10n.h"
 #include "core/Numbers.h"
 #include "core/QuotaLabel.h"
 #include "core/TextUtil.h"
+#include "core/UsageTransport.h"
 
 #include <algorithm>
 
@@ -42,13 +44,15 @@ std::optional<Window> windowFrom(const QJsonObject& data, const QDateTime& now) 
     for (const char* key : {"reset_at", "resetAt", "reset_time", "resetTime"}) {
         if (const auto text = json::string(data, QLatin1String(key))) {
             window.resetAt = parseRfc3339(*text);
+            // A renewal further off than any allowance runs is no renewal.
+            if (window.resetAt && secondsBetween(now, *window.resetAt) > kLongestResetSeconds) window.resetAt.reset();
             if (window.resetAt) break;
         }
     }
     if (!window.resetAt) {
         for (const char* key : {"reset_in", "resetIn", "ttl"}) {
             const auto seconds = json::numberOrDecimal(data, QLatin1String(key));
-            if (seconds && *seconds > 0 && *seconds <= kMaxCountdownSeconds) {
+            if (seconds && *seconds > 0 && resetSecondsWithinReach(*seconds)) {
                 const QDateTime at = addSeconds(now, *seconds);
                 if (at.isValid()) window.resetAt = at;
                 break;

@@ -150,10 +150,9 @@ TEST_F(ElevenLabsTest, TheResetCountdownNeedsAFutureFiniteMoment) {
                         QByteArray::number(resetIn(0), 'f', 3) + "}"),
               std::nullopt);
     EXPECT_EQ(countdown(R"({"next_character_count_reset_unix":"99999999999"})"), std::nullopt);
-    const auto far = countdown(R"({"next_character_count_reset_unix":1e300})");
-    ASSERT_TRUE(far);
-    EXPECT_TRUE(std::isfinite(*far));
-    EXPECT_LE(*far, kMaxCountdownSeconds);
+    // A renewal further off than any allowance runs is no renewal.
+    EXPECT_EQ(countdown(R"({"next_character_count_reset_unix":1e300})"), std::nullopt);
+    EXPECT_EQ(countdown(R"({"next_character_count_reset_unix":99999999999})"), std::nullopt);
 }
 
 TEST_F(ElevenLabsTest, RejectsMissingOrMistypedCounts) {
