@@ -48,12 +48,12 @@ Qt::WindowFlags MenuBarPanel::panelFlags() {
 }
 
 QRectF MenuBarPanel::frame() const {
-    return QRectF(geometry());
+    return QRectF(placed_.rect());
 }
 
 void MenuBarPanel::applyFrame(const QRectF& frame) {
     const QRect r = ScreenPlacementEngine::windowRect(frame);
-    if (r != geometry()) setGeometry(r);
+    placed_.place(r);
     if (content_) content_->setGeometry(QRect(QPoint(), r.size()));
 }
 
@@ -107,6 +107,11 @@ void MenuBarPanel::orderOut() {
 
 bool MenuBarPanel::isWindow(const QObject* window) const {
     return window && windowHandle() && window == windowHandle();
+}
+
+void MenuBarPanel::moveEvent(QMoveEvent* event) {
+    placed_.reported();
+    QWidget::moveEvent(event);
 }
 
 void MenuBarPanel::resizeEvent(QResizeEvent* event) {

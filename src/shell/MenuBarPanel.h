@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuBarPanelSurface.h"
+#include "shell/PlacedFrame.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -43,6 +44,7 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void applyFrame(const QRectF& frame);
@@ -51,6 +53,7 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     void finishAnimation();
 
     QWidget* content_;
+    PlacedFrame placed_{*this};
     double cardMargin_;
     double cardRadius_;
     bool shaped_ = false;
