@@ -128,6 +128,6 @@ void MenuBarPanel::reshape() {
 
 void MenuBarPanel::setContentHeightLimit(double height) { Q_EMIT contentHeightLimitChanged(height); }
 
-void MenuBarPanel::setContentHangs(bool hangs) { Q_EMIT contentHangsChanged(hangs); }
+void MenuBarPanel::setContentMayGrow(bool mayGrow) { Q_EMIT contentMayGrowChanged(mayGrow); }
 
 } // namespace meterix

@@ -35,12 +35,12 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     void orderOut() override;
     bool isWindow(const QObject* window) const override;
     void setContentHeightLimit(double height) override;
-    void setContentHangs(bool hangs) override;
+    void setContentMayGrow(bool mayGrow) override;
 
   Q_SIGNALS:
     // Handed on to the content, which keeps within it.
     void contentHeightLimitChanged(double height);
-    void contentHangsChanged(bool hangs);
+    void contentMayGrowChanged(bool mayGrow);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
