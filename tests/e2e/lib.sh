@@ -169,8 +169,12 @@ geometry_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolu
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
 viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
+# The window lookups read xwininfo to its end: a reader that stopped at the
+# first match would end it by a broken pipe (a failure, under pipefail) as soon
+# as the tree outgrew the pipe, as a window manager's frames make it do.
+
 # The panel's window, and whether it is shown.
-panel_window() { xwininfo -root -tree | awk '/"Meterix panel": \("meterix"/ {print $1; exit}'; }
+panel_window() { xwininfo -root -tree | awk '!found && /"Meterix panel": \("meterix"/ {print $1; found = 1}'; }
 panel_open() { viewable "$(panel_window)"; }
 # what <name> (with $texts, $out and $home set): the app's elements as a
 # screen reader reads them, kept as <out>/<name>.txt; those in the panel's
@@ -212,7 +216,7 @@ start_tray() {
     wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
 }
 tray_docked() {
-    tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+    tray_window=$(xwininfo -root -tree | awk '!found && /\("panel" "trayer"\)/ {print $1; found = 1}')
     wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
 }
 # What the app wrote to its output: the messages it gives on a terminal.

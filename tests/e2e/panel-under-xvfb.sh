@@ -29,7 +29,7 @@ start_panel_app() {
 start_tray
 start_panel_app
 tray_docked
-icon_window() { xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}'; }
+icon_window() { xwininfo -tree -id "$tray_window" | awk '!found && /"Meterix"/ {print $1; found = 1}'; }
 read -r ix iy iw ih <<< "$(geometry_of "$(icon_window)")"
 # Two presses on the same spot in quick succession are a double click, which the
 # status item leaves alone: successive clicks land on alternate halves of the
