@@ -286,7 +286,7 @@ void AppComposition::composeStatusPanel() {
                          &MenuBarPanelController::updateContentSize);
         QObject::connect(panel.get(), &MenuBarPanel::contentHeightLimitChanged, content,
                          &MenuBarPopoverView::setHeightLimit);
-        QObject::connect(panel.get(), &MenuBarPanel::contentHangsChanged, content, &MenuBarPopoverView::setHangs);
+        QObject::connect(panel.get(), &MenuBarPanel::contentMayGrowChanged, content, &MenuBarPopoverView::setHangs);
         // Queued: the language is chosen by a click inside the screen being rebuilt.
         QObject::connect(localization, &Localization::preferenceChanged, content, &MenuBarPopoverView::rebuildTexts,
                          Qt::QueuedConnection);

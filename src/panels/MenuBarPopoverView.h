@@ -65,8 +65,9 @@ class MenuBarPopoverView : public QWidget {
     // The tallest the whole content (its margin included) may be where the
     // panel opens: the scrolling area is shortened to keep within it.
     void setHeightLimit(double height);
-    // Whether the panel hangs from its top edge (it grows downward): a screen
-    // opened may then make it taller; standing on its bottom edge, a screen
+    // Whether the panel grows where it stands without moving the edge the
+    // pointer came from (hanging from its top edge, or standing on the visible
+    // bottom): a screen opened may then make it taller; elsewhere a screen
     // opened keeps its height. Either way it never shrinks for one.
     void setHangs(bool hangs) { hangs_ = hangs; }
 

@@ -56,18 +56,18 @@ void FloatingPanel::setSolidRegion(const QRegion& region, bool uncoveredRepainte
         reshape();
 }
 
-QRectF FloatingPanel::frame() const { return QRectF(geometry()); }
+QRectF FloatingPanel::frame() const { return QRectF(placed_.rect()); }
 
 void FloatingPanel::setFrame(const QRectF& frame) {
     const QRect r = ScreenPlacementEngine::windowRect(frame);
-    if (r != geometry()) setGeometry(r);
+    placed_.place(r);
     // A hidden window gets no resize event; the content follows at once anyway.
     if (content_) content_->setGeometry(QRect(QPoint(), r.size()));
 }
 
 void FloatingPanel::setOrigin(const QPointF& origin) {
     const QPoint p = ScreenPlacementEngine::windowRect(QRectF(origin, QSizeF(1, 1))).topLeft();
-    if (p != pos()) move(p);
+    placed_.place(QRect(p, placed_.rect().size()));
 }
 
 void FloatingPanel::reveal() {
@@ -92,6 +92,11 @@ void FloatingPanel::setTakesKeyboard(bool takes) {
 
 bool FloatingPanel::isWindow(const QObject* window) const {
     return window && windowHandle() && window == windowHandle();
+}
+
+void FloatingPanel::moveEvent(QMoveEvent* event) {
+    placed_.reported();
+    QWidget::moveEvent(event);
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {

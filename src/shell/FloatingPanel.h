@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/FloatingPanelSurface.h"
+#include "shell/PlacedFrame.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -43,10 +44,12 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* content_;
+    PlacedFrame placed_{*this};
     bool revealed_ = false;
     bool shaped_ = false;
     bool painted_ = false;

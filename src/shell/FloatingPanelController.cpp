@@ -199,9 +199,10 @@ void FloatingPanelController::applyContentSize(const QSizeF& floored) {
 // MARK: - Mouse
 
 void FloatingPanelController::handleMouseEvent(MouseEventKind kind, const QPointF& globalPosition,
-                                               bool inPanelWindow) {
+                                               std::optional<QPointF> inPanel) {
     if (!window_.surface) return;
-    const QRectF panelFrame = window_.surface->frame();
+    const bool inPanelWindow = inPanel.has_value();
+    const QRectF panelFrame = PanelHitTest::frameUnder(window_.surface->frame(), globalPosition, inPanel);
     const QPointF location = globalPosition - panelFrame.topLeft();
     const bool cardOpen = isCardOpen();
     const bool upward = cardSide_.opensUpward();
@@ -256,7 +257,9 @@ bool FloatingPanelController::eventFilter(QObject* watched, QEvent* event) {
     else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) kind = MouseEventKind::rightDown;
     else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) kind = MouseEventKind::leftUp;
     else if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) kind = MouseEventKind::leftDragged;
-    if (kind) handleMouseEvent(*kind, mouse->globalPosition(), window_.surface->isWindow(watched));
+    if (kind)
+        handleMouseEvent(*kind, mouse->globalPosition(),
+                         window_.surface->isWindow(watched) ? std::optional(mouse->position()) : std::nullopt);
     return QObject::eventFilter(watched, event); // never swallowed: the widgets still get every click
 }
 

@@ -73,10 +73,10 @@ public:
     void screenParametersChanged();
     // The selection changed: outside clicks are listened for only while a card is open.
     void cardStateChanged();
-    // The application's mouse events, as the event filter hands them on; global
-    // position, and whether the event belongs to the bar's window or to another
-    // window of the application (neither: no window of ours).
-    void handleMouseEvent(MouseEventKind kind, const QPointF& globalPosition, bool inPanelWindow);
+    // The application's mouse events, as the event filter hands them on: the
+    // global position and, for an event of the bar's window, its position in
+    // that window (none: another window of the application, or none of ours).
+    void handleMouseEvent(MouseEventKind kind, const QPointF& globalPosition, std::optional<QPointF> inPanel);
 
     // The card's side and room, and the screen's width (see PanelCardSide): the
     // bar's content lays the card out with them and draws its segments compact

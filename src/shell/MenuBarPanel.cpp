@@ -48,12 +48,12 @@ Qt::WindowFlags MenuBarPanel::panelFlags() {
 }
 
 QRectF MenuBarPanel::frame() const {
-    return QRectF(geometry());
+    return QRectF(placed_.rect());
 }
 
 void MenuBarPanel::applyFrame(const QRectF& frame) {
     const QRect r = ScreenPlacementEngine::windowRect(frame);
-    if (r != geometry()) setGeometry(r);
+    placed_.place(r);
     if (content_) content_->setGeometry(QRect(QPoint(), r.size()));
 }
 
@@ -109,6 +109,11 @@ bool MenuBarPanel::isWindow(const QObject* window) const {
     return window && windowHandle() && window == windowHandle();
 }
 
+void MenuBarPanel::moveEvent(QMoveEvent* event) {
+    placed_.reported();
+    QWidget::moveEvent(event);
+}
+
 void MenuBarPanel::resizeEvent(QResizeEvent* event) {
     if (content_) content_->setGeometry(rect());
     reshape();
@@ -123,6 +128,6 @@ void MenuBarPanel::reshape() {
 
 void MenuBarPanel::setContentHeightLimit(double height) { Q_EMIT contentHeightLimitChanged(height); }
 
-void MenuBarPanel::setContentHangs(bool hangs) { Q_EMIT contentHangsChanged(hangs); }
+void MenuBarPanel::setContentMayGrow(bool mayGrow) { Q_EMIT contentMayGrowChanged(mayGrow); }
 
 } // namespace meterix

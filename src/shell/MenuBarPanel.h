@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/MenuBarPanelSurface.h"
+#include "shell/PlacedFrame.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -34,15 +35,16 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     void orderOut() override;
     bool isWindow(const QObject* window) const override;
     void setContentHeightLimit(double height) override;
-    void setContentHangs(bool hangs) override;
+    void setContentMayGrow(bool mayGrow) override;
 
   Q_SIGNALS:
     // Handed on to the content, which keeps within it.
     void contentHeightLimitChanged(double height);
-    void contentHangsChanged(bool hangs);
+    void contentMayGrowChanged(bool mayGrow);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void applyFrame(const QRectF& frame);
@@ -51,6 +53,7 @@ class MenuBarPanel final : public QWidget, public MenuBarPanelSurface {
     void finishAnimation();
 
     QWidget* content_;
+    PlacedFrame placed_{*this};
     double cardMargin_;
     double cardRadius_;
     bool shaped_ = false;

@@ -72,7 +72,15 @@ void MenuBarPanelController::limitContentHeight() {
     // Told before the frame is taken: the content reports its shortened size
     // at once, and the panel opens at that size.
     panel_->setContentHeightLimit(ScreenPlacementEngine::statusPanelHeightLimit(anchorRect_, placement_.screens()));
-    panel_->setContentHangs(ScreenPlacementEngine::statusPanelHangs(anchorRect_, placement_.screens()));
+    followGrowth();
+}
+
+void MenuBarPanelController::followGrowth() {
+    // A screen opened keeps the panel's height unless it can grow where it
+    // stands without moving the edge the pointer came from: at a tray at the
+    // foot of the screen it stands on the visible bottom and grows upward.
+    panel_->setContentMayGrow(
+        ScreenPlacementEngine::statusPanelGrowsInPlace(contentSize_, anchorRect_, placement_.screens()));
 }
 
 void MenuBarPanelController::ensurePanelCreated() {
@@ -151,6 +159,7 @@ void MenuBarPanelController::updateContentSize(const QSizeF& size) {
     if (!acceptsContentSize(size, contentSize_)) return;
     contentSize_ = size;
     if (!panel_ || !isVisible_) return;
+    followGrowth();
     const QRectF target = anchoredFrame(size);
     if (isSettling_)
         panel_->setFrame(target);

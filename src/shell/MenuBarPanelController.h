@@ -108,6 +108,7 @@ class MenuBarPanelController : public QObject {
     void ensurePanelCreated();
     QRectF anchoredFrame(const QSizeF& size) const;
     void limitContentHeight();
+    void followGrowth();
     void startEventMonitoring();
     void stopEventMonitoring();
     void hideForOutsideClick();

@@ -32,10 +32,10 @@ class MenuBarPanelSurface {
     // The tallest content (its margin included) that fits where the panel
     // opens: the content shortens its scrolling area to stay within it.
     virtual void setContentHeightLimit(double height) = 0;
-    // Whether the panel hangs from its top edge there (it grows downward):
-    // the content may then grow when a screen opens, nothing moving under the
-    // pointer; standing on its bottom edge it keeps its height instead.
-    virtual void setContentHangs(bool hangs) = 0;
+    // Whether the panel grows there without moving the edge the pointer came
+    // from (hanging from its top edge, or standing on the visible bottom): the
+    // content may then grow when a screen opens; else it keeps its height.
+    virtual void setContentMayGrow(bool mayGrow) = 0;
 
     // Whether a window object (the target of an application event) is this one.
     virtual bool isWindow(const QObject* window) const = 0;

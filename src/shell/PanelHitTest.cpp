@@ -24,4 +24,10 @@ QRectF PanelHitTest::barFrameWithin(const QRectF& panel, const QSizeF& restingSi
     return QRectF(panel.center().x() - restingSize.width() / 2, y, restingSize.width(), restingSize.height());
 }
 
+QRectF PanelHitTest::frameUnder(const QRectF& known, const QPointF& globalPosition,
+                                const std::optional<QPointF>& locationInWindow) {
+    if (!locationInWindow) return known;
+    return QRectF(globalPosition - *locationInWindow, known.size());
+}
+
 } // namespace meterix

@@ -164,6 +164,16 @@ bool ScreenPlacementEngine::statusPanelHangs(const QRectF& anchor, const QList<S
     return line < v.center().y();
 }
 
+bool ScreenPlacementEngine::statusPanelGrowsInPlace(const QSizeF& size, const QRectF& anchor,
+                                                   const QList<ScreenArea>& screens) {
+    using P = StatusPanel;
+    if (statusPanelHangs(anchor, screens)) return true;
+    const QRectF v = hangingOf(anchor, screens).visible;
+    const QRectF frame = statusPanelFrame(size, anchor, screens);
+    // Its card on the bottom inset (to the rounding of the frame's origin).
+    return frame.bottom() - P::cardMargin >= v.bottom() - P::edgeInset - 0.5;
+}
+
 QRectF ScreenPlacementEngine::pointerAnchor(const QPointF& pointer, const QList<ScreenArea>& screens) {
     const QRectF v = screens.isEmpty() ? fallbackVisibleFrame() : screen(screens, pointer).visibleFrame;
     // A one-point anchor just inside the corner, so it lies on that screen: the

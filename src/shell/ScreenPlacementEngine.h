@@ -103,6 +103,12 @@ public:
     // screen): its top edge then stays for every height up to the limit, and
     // it grows downward; else it may stand on the visible bottom, growing up.
     static bool statusPanelHangs(const QRectF& anchor, const QList<ScreenArea>& screens);
+    // Whether the panel, at that size, grows without moving the edge nearest
+    // the anchor: hanging, its top edge stays; standing on the visible bottom
+    // (from an anchor at the screen's foot), its bottom edge stays for every
+    // taller size. A panel below an anchor low on the screen but short of the
+    // bottom would move its top edge once it reached the bottom.
+    static bool statusPanelGrowsInPlace(const QSizeF& size, const QRectF& anchor, const QList<ScreenArea>& screens);
     // Where to anchor without an icon frame: the top-right corner of the
     // visible frame of the screen under the pointer.
     static QRectF pointerAnchor(const QPointF& pointer, const QList<ScreenArea>& screens);

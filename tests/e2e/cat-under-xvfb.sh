@@ -14,7 +14,7 @@ app=$1 grab=$2 locate=$3 out=$4
 mkdir -p "$out"
 make_home
 
-overlay_window() { xwininfo -root -tree | awk '/"Meterix cat"/ {print $1; exit}'; }
+overlay_window() { xwininfo -root -tree | awk '!found && /"Meterix cat"/ {print $1; found = 1}'; }
 overlay_mapped() { viewable "$(overlay_window)"; }
 overlay_gone() { ! overlay_mapped; }
 shot() { "$grab" "$out/$1.png" || fail "no screenshot $1"; }

@@ -6,7 +6,9 @@
 # start_display <count> <usage> "$@": checks that the script got count
 # arguments, then starts a virtual X display of its own for the rest of the
 # script (DISPLAY set; stopped on exit), of screen_size (1440x900 unless the
-# script sets another before). The server picks a free display
+# script sets another before), with openbox on it when the script sets
+# window_manager=openbox (or the test runner METERIX_E2E_WINDOW_MANAGER=openbox)
+# before. The server picks a free display
 # number itself, so scripts run side by side never race for one. It does not
 # reset when its last client leaves: an app started right after the last one
 # quit would otherwise meet a server in the middle of its reset.
@@ -20,6 +22,21 @@ start_display() {
     display_pid=$!
     wait_for "$hang" test -s "$display_dir/number" || { echo "Xvfb did not start: $(cat "$display_dir/log")" >&2; exit 1; }
     export DISPLAY=":$(head -1 "$display_dir/number")"
+    [ "${window_manager:-${METERIX_E2E_WINDOW_MANAGER:-}}" != openbox ] || start_openbox
+}
+
+# start_openbox: a reparenting window manager on the display (as a desktop
+# has one): every window the app maps is put in a frame of the manager's own,
+# and a click on it focuses and raises it first. Its settings are the
+# package's, its files in the display's folder; it ends with the display.
+start_openbox() {
+    command -v openbox >/dev/null || { echo "openbox is missing (scripts/install-deps)" >&2; exit 1; }
+    env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$display_dir" XDG_CONFIG_HOME="$display_dir" \
+        XDG_CACHE_HOME="$display_dir" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml \
+        > "$display_dir/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for "$hang" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        { echo "openbox did not start: $(cat "$display_dir/openbox.log")" >&2; exit 1; }
 }
 
 # A fresh fixture home in $home (Claude Code with a cached reading of 70 % left,
@@ -152,8 +169,12 @@ geometry_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolu
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
 viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
+# The window lookups read xwininfo to its end: a reader that stopped at the
+# first match would end it by a broken pipe (a failure, under pipefail) as soon
+# as the tree outgrew the pipe, as a window manager's frames make it do.
+
 # The panel's window, and whether it is shown.
-panel_window() { xwininfo -root -tree | awk '/"Meterix panel": \("meterix"/ {print $1; exit}'; }
+panel_window() { xwininfo -root -tree | awk '!found && /"Meterix panel": \("meterix"/ {print $1; found = 1}'; }
 panel_open() { viewable "$(panel_window)"; }
 # what <name> (with $texts, $out and $home set): the app's elements as a
 # screen reader reads them, kept as <out>/<name>.txt; those in the panel's
@@ -195,7 +216,7 @@ start_tray() {
     wait_for "$hang" sh -c 'xwininfo -root -tree | grep -q trayer' || fail "trayer did not start"
 }
 tray_docked() {
-    tray_window=$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+    tray_window=$(xwininfo -root -tree | awk '!found && /\("panel" "trayer"\)/ {print $1; found = 1}')
     wait_for "$hang" sh -c "xwininfo -tree -id $tray_window | grep -q Meterix" || fail "the status item never docked"
 }
 # What the app wrote to its output: the messages it gives on a terminal.

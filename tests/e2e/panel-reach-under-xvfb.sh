@@ -77,7 +77,7 @@ for lang in english korean; do
     wait_for "$hang" bar_mapped || fail "$lang: the bar never showed"
     if [ $lang = english ]; then
         tray_docked
-        read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}')")"
+        read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '!found && /"Meterix"/ {print $1; found = 1}')")"
         xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
         wait_for "$hang" panel_open || fail "$lang: a click on the tray icon did not open the panel"
     else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the status-item panel of the real app on a virtual X display with
 # a fixture home. Beside a tray host, a click on the tray icon opens the panel
-# (a screenshot shows it), Escape closes it, a click on the icon opens it again
+# (a screenshot shows it) standing on the bottom, the settings screen makes it
+# grow upward (another shows that), Escape closes it, a click on the icon opens it again
 # and a click elsewhere on the desktop closes it, a second start opens it where
 # the icon's click does, and Ctrl+Q from the open panel
 # quits the app, writing out at once a reading filed just before (which the
@@ -28,7 +29,7 @@ start_panel_app() {
 start_tray
 start_panel_app
 tray_docked
-icon_window() { xwininfo -tree -id "$tray_window" | awk '/"Meterix"/ {print $1; exit}'; }
+icon_window() { xwininfo -tree -id "$tray_window" | awk '!found && /"Meterix"/ {print $1; found = 1}'; }
 read -r ix iy iw ih <<< "$(geometry_of "$(icon_window)")"
 # Two presses on the same spot in quick succession are a double click, which the
 # status item leaves alone: successive clicks land on alternate halves of the
@@ -52,6 +53,18 @@ panel_ends_at() {
 wait_for "$hang" panel_ends_at 1450 910 || fail "the panel is at $(geometry_of "$(panel_window)"), not ending at 1450,910"
 "$grab" "$out/panel-with-tray.png" || fail "no screenshot"
 xprop -id "$(panel_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the panel is not kept above"
+# Standing on the bottom, the panel grows upward for the taller settings
+# screen, its bottom edge where it was, rather than keeping the overview's height.
+read -r _ _ _ overview_h <<< "$(geometry_of "$(panel_window)")"
+xdotool key ctrl+comma
+grown() { panel_ends_at 1450 910 && read -r _ _ _ h <<< "$(geometry_of "$(panel_window)")" && [ "$h" -gt $((overview_h + 100)) ]; }
+wait_for "$hang" grown ||
+    fail "the settings screen left the panel at $(geometry_of "$(panel_window)") (the overview's height $overview_h)"
+held=
+held_still() { local now; now=$(geometry_of "$(panel_window)"); [ "$now" = "$held" ] || { held=$now; return 1; }; }
+wait_for "$hang" held_still || fail "the grown panel never held still"
+"$grab" "$out/panel-settings-with-tray.png" || fail "no screenshot"
+echo "the settings screen: the panel grew from $overview_h to ${held##* } px, standing on the bottom"
 
 xdotool key Escape
 wait_for "$hang" panel_closed || fail "Escape did not close the panel"

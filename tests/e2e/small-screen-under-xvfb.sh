@@ -101,7 +101,7 @@ wait_for "$hang" is_resting || fail "closing Antigravity's card left the window 
 # the top-right corner and 8 px above the bottom, its scrolling area shortened.
 "$grab" "$out/small-panel-closed.png"
 run_app > "$home/second.log" 2>&1 || fail "the second start failed: $(cat "$home/second.log")"
-panel() { xwininfo -root -tree | awk '/"Meterix panel": \("meterix"/ {print $1; exit}'; }
+panel() { xwininfo -root -tree | awk '!found && /"Meterix panel": \("meterix"/ {print $1; found = 1}'; }
 in_place() {
     viewable "$(panel)" && read -r px py pw ph <<< "$(geometry_of "$(panel)")" &&
         [ $((px + pw)) = 970 ] && [ "$py" = -12 ] && [ $((py + ph)) = 550 ]

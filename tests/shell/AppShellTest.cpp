@@ -64,6 +64,20 @@ TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
     EXPECT_EQ(content->size(), QSize(500, 140));
 }
 
+// Qt told of the window elsewhere than it was placed (as a reparenting window
+// manager's stale report does): the bar's frame stays where it was placed, and
+// the window is placed there again, so Qt knows it too.
+TEST_F(AppShell, TheBarStandsWhereItWasPlacedWhateverQtWasLastTold) {
+    FloatingPanel panel(QRectF(580, 4, 280, 94), new QWidget);
+    panel.reveal();
+    panel.QWidget::move(0, 0);
+    EXPECT_EQ(panel.frame(), QRectF(580, 4, 280, 94));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.pos() == QPoint(580, 4); }));
+    panel.setOrigin(QPointF(700, 100));
+    EXPECT_EQ(panel.frame(), QRectF(700, 100, 280, 94));
+    EXPECT_EQ(panel.pos(), QPoint(700, 100));
+}
+
 TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {
     controller_.show();
     ASSERT_TRUE(window_);

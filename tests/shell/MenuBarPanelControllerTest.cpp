@@ -44,7 +44,7 @@ class FakePanel final : public MenuBarPanelSurface {
     void orderOut() override { orderedIn = false; }
     bool isWindow(const QObject*) const override { return false; }
     void setContentHeightLimit(double height) override { heightLimit = height; }
-    void setContentHangs(bool h) override { hangs = h; }
+    void setContentMayGrow(bool g) override { mayGrow = g; }
 
     void finish() {
         if (!running) return;
@@ -60,7 +60,7 @@ class FakePanel final : public MenuBarPanelSurface {
     int setFrames = 0;
     bool orderedIn = false;
     std::optional<double> heightLimit;
-    std::optional<bool> hangs;
+    std::optional<bool> mayGrow;
 
   private:
     QRectF frame_;
@@ -157,6 +157,32 @@ TEST(MenuBarPanelPlacementTest, HeightLimitKeepsTheWholeCardOnTheScreen) {
     }
 }
 
+// A screen opened may make the panel taller only where that moves nothing
+// the pointer came from: hanging from an icon high on the screen (the top
+// stays), or standing on the visible bottom at a tray at the screen's foot (the
+// bottom stays, the panel grows upward). Below an icon low on the screen but
+// short of the bottom, growing would first move the bottom and then the top.
+TEST(MenuBarPanelPlacementTest, APanelGrowsOnlyWhereItsEdgeByTheIconStays) {
+    const QList<ScreenArea> screen = {{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900)}};
+    const struct {
+        QRectF icon;
+        double height;
+        bool grows;
+    } rows[] = {
+        {{1300, 0, 24, 24}, 329, true},    // hangs from a top tray
+        {{1300, 876, 24, 24}, 329, true},  // stands on the bottom at a bottom tray
+        {{1416, 500, 24, 24}, 200, false}, // below an icon low on a side tray, short of the bottom
+        {{1416, 500, 24, 24}, 420, true},  // the same, tall enough to stand on the bottom
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(ScreenPlacementEngine::statusPanelGrowsInPlace({372, r.height}, r.icon, screen), r.grows)
+            << r.icon.y() << " " << r.height;
+        const QRectF now = ScreenPlacementEngine::statusPanelFrame({372, r.height}, r.icon, screen);
+        const QRectF grown = ScreenPlacementEngine::statusPanelFrame({372, r.height + 240}, r.icon, screen);
+        EXPECT_EQ(grown.top() == now.top() || grown.bottom() == now.bottom(), r.grows) << r.icon.y();
+    }
+}
+
 TEST(MenuBarPanelPlacementTest, ContentSizesWithinHalfAPointAreNoise) {
     const QSizeF current(372, 320);
     struct Row {
@@ -245,9 +271,9 @@ TEST_F(MenuBarPanelControllerTest, ShowsSlidingDownFadingInAndRefreshing) {
     EXPECT_EQ(calls, (QStringList{"reset", "refreshOnOpen"}));
     EXPECT_TRUE(monitor_->isListening());
     // The content was told how tall it may be under this icon, and that it
-    // hangs from it.
+    // may grow there (it hangs from it).
     EXPECT_EQ(panel_->heightLimit, ScreenPlacementEngine::statusPanelHeightLimit(icon_, kOneScreen));
-    EXPECT_EQ(panel_->hangs, true);
+    EXPECT_EQ(panel_->mayGrow, true);
 
     // Two clicks in a row: shown, then hidden (the fade leaves the frame alone).
     controller_.toggle(icon_);

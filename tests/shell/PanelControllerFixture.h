@@ -84,7 +84,8 @@ class PanelControllerFixture : public ::testing::Test {
     }
 
     void mouse(Mouse kind, QPointF windowLocation, bool inPanel = true) {
-        controller_->handleMouseEvent(kind, panel_->frame().topLeft() + windowLocation, inPanel);
+        controller_->handleMouseEvent(kind, panel_->frame().topLeft() + windowLocation,
+                                      inPanel ? std::optional(windowLocation) : std::nullopt);
     }
 
     QTemporaryDir dir_;

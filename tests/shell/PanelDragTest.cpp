@@ -65,6 +65,23 @@ TEST_F(PanelDragging, SevenPixelsOfTravelIsAPressAndMoreIsADrag) {
     EXPECT_EQ(panel_->frame().topLeft(), QPointF(587.5, 29)); // follows the pointer
 }
 
+// The window stands at 580, 29 but its frame was last heard of at the screen's
+// corner (a window manager's stale report): the first drag still starts from
+// where the bar is, follows the pointer and saves where it is dropped.
+TEST_F(PanelDragging, FirstDragFollowsThePointerWhereverTheFrameWasLastHeardOf) {
+    auto& c = launch();
+    c.updateContentSize(QSizeF(280.5, 74));
+    const QPointF bar = panel_->frame().topLeft();
+    panel_->setOrigin(QPointF(0, 0));
+    const QPointF grip(30, 37);
+    c.handleMouseEvent(Mouse::leftDown, bar + grip, grip);
+    for (int step = 1; step <= 25; ++step)
+        c.handleMouseEvent(Mouse::leftDragged, bar + grip + QPointF(4, 4) * step, grip + QPointF(4, 4) * step);
+    EXPECT_EQ(panel_->frame().topLeft(), bar + QPointF(100, 100));
+    c.handleMouseEvent(Mouse::leftUp, bar + grip + QPointF(100, 100), grip);
+    EXPECT_EQ(saved(), QRectF(bar + QPointF(100, 100), QSizeF(280, 74)));
+}
+
 TEST_F(PanelDragging, PressOutsideTheBandOrOverTheCatNeverDrags) {
     auto& c = launch();
     c.updateContentSize(QSizeF(280.5, 74));

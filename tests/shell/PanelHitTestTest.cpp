@@ -38,5 +38,20 @@ TEST(PanelHits, BarPartOfAWindowWithACard) {
               QRectF(580, 395, 280, 74));
 }
 
+// Under a reparenting window manager what was last heard of the window's
+// place can be stale; an event of the window's own tells where it stands.
+TEST(PanelHits, TheWindowStandsWhereItsOwnEventSaysItDoes) {
+    const QRectF known(0, 0, 280, 94); // heard of last: the manager's frame origin
+    const struct {
+        std::optional<QPointF> location; // in the window; none: another window's event
+        QRectF frame;
+    } rows[] = {
+        {QPointF(30, 57), QRectF(580, 4, 280, 94)},
+        {std::nullopt, known},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PanelHitTest::frameUnder(known, QPointF(610, 61), row.location), row.frame);
+}
+
 } // namespace
 } // namespace meterix
