@@ -58,31 +58,33 @@ QWidget* indented(QWidget* child, QWidget* parent) {
     return box;
 }
 
-// One connected provider: its first place's tile, its name over the folders
-// its accounts were found in (home as "~", cut at the head), and the kinds of
-// its places. A profile folder may be named after an address: the places come
-// as masking has them.
-QWidget* connectedRow(const Appearance& appearance, Localization& localization, const ConnectedProviders::Entry& entry, const QString& home,
-                      QWidget* parent) {
-    const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, home);
+// One place accounts were found: its kind's tile, its name over its folder
+// (home as "~", cut at the head), and its kind's badge. Every line keeps its
+// tile and name at the top, with or without a folder line, so the lines of a
+// list stand on one edge. A profile folder may be named after an address: the
+// source comes as masking has it.
+QWidget* sourceRow(const Appearance& appearance, Localization& localization, const AccountSource& source,
+                   const QString& home, QWidget* parent) {
+    const SettingsModel::SourceRow model = SettingsModel::SourceRow::of(source, home);
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(9);
-    line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0,
-                    Qt::AlignVCenter);
+    line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
     texts->addWidget(new TextView(
         model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false,
         row));
-    if (!model.places.isEmpty()) {
+    if (model.path) {
         auto* path = new TextView(
-            model.places, MeterixFont::rounded(9, QFont::Medium),
+            *model.path, MeterixFont::rounded(9, QFont::Medium),
             [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, false, row);
         path->setElideMode(Qt::ElideLeft);
         texts->addWidget(path);
     }
+    texts->addStretch(1);
     line->addLayout(texts, 1);
     line->addSpacing(6);
     const QString badge = model.badge;
@@ -94,7 +96,7 @@ QWidget* connectedRow(const Appearance& appearance, Localization& localization, 
                                                            Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
                         },
                         row),
-                    0, Qt::AlignVCenter);
+                    0, Qt::AlignTop);
     row->setAccessibleName(model.accessibleName);
     return row;
 }
@@ -117,10 +119,6 @@ MenuBarSettingsScreen::MenuBarSettingsScreen(MenuScreenContext context, Localiza
         PresentedState::observeShown<Providers>(
             *m, context_.preferences, this, [m] { return Providers(m->activeProviders(), m->detectedProviders()); },
             [this](const Providers&) { syncProviders(); }, Delivery::atOnce);
-        // Who is connected follows the readings as well as the accounts.
-        PresentedState::observeShown<ConnectedProviders>(
-            *m, context_.preferences, this, [this] { return context_.connected(context_.presentedState()); },
-            [this](const ConnectedProviders&) { syncSources(); }, Delivery::atOnce);
     }
     if (AccountRegistry* r = context_.accounts) {
         connect(r, &AccountRegistry::accountsByProviderChanged, this, &MenuBarSettingsScreen::syncSources);
@@ -247,13 +245,22 @@ void MenuBarSettingsScreen::syncAccounts() {
 
 void MenuBarSettingsScreen::syncSources() {
     if (!sources_) return;
-    // One line per connected provider, with where its accounts were found:
-    // the rule and the list the header counts.
-    const QList<ConnectedProviders::Entry> found = context_.connected(context_.presentedState()).entries;
+    // Every place accounts were found, in the registry's order, under a line
+    // that says it counts places (the header counts connected providers).
+    const QList<AccountSource> found = context_.presentedSources();
     for (QWidget* old : sources_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const ConnectedProviders::Entry& e : found)
-        sources_->layout()->addWidget(connectedRow(*context_.appearance, *localization_, e, context_.home, sources_));
+    auto* count = new TextView(
+        SettingsModel::sourceCount(found.size()), MeterixFont::rounded(9, QFont::Medium),
+        [this] { return LabelColor::tertiary(context_.appearance->scheme()); }, false, sources_);
+    count->setObjectName(QStringLiteral("sourceCount"));
+    count->setContentsMargins(int(separatorInset), 0, 0, 0);
+    sources_->layout()->addWidget(count);
+    for (const AccountSource& source : found) {
+        QWidget* row = sourceRow(*context_.appearance, *localization_, source, context_.home, sources_);
+        row->setObjectName(QStringLiteral("sourceRow"));
+        sources_->layout()->addWidget(row);
+    }
     const bool scanning = context_.preferences && context_.preferences->accountScanEnabled();
     sources_->setVisible(scanning && !found.isEmpty());
     noAccounts_->setVisible(scanning && found.isEmpty());

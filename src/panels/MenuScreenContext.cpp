@@ -16,6 +16,15 @@ PresentedAccounts MenuScreenContext::presentedAccounts(AIProviderType provider) 
                    : PresentedAccounts{};
 }
 
+QList<AccountSource> MenuScreenContext::presentedSources() const {
+    QList<AccountSource> shown;
+    if (!accounts) return shown;
+    const bool mask = PresentedState::masksEmails(preferences);
+    for (const AccountSource& source : accounts->allSources())
+        shown.append(PresentedState::presented(source, mask));
+    return shown;
+}
+
 ConnectedProviders MenuScreenContext::connected(const PresentedState& state) const {
     const AccountRegistry* registry = accounts;
     const bool mask = PresentedState::masksEmails(preferences);
