@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -58,11 +59,17 @@ QWidget* indented(QWidget* child, QWidget* parent) {
     return box;
 }
 
+// Where the name of a place's line begins: after the tile with its shadow.
+int sourceTextInset() {
+    return 19 + 2 * IconTile::shadowMargin() + 9;
+}
+
 // One place accounts were found: its kind's tile, its name over its folder
-// (home as "~", cut at the head), and its kind's badge. Every line keeps its
-// tile and name at the top, with or without a folder line, so the lines of a
-// list stand on one edge. A profile folder may be named after an address: the
-// source comes as masking has it.
+// (home as "~", cut at the head), and its kind's badge. Every line has its
+// tile, name and badge at the same height from its top, with or without a
+// folder line, so the lines of a list stand on one edge: the name's top at the
+// tile's, the badge level with the tile. A profile folder may be named after
+// an address: the source comes as masking has it.
 QWidget* sourceRow(const Appearance& appearance, Localization& localization, const AccountSource& source,
                    const QString& home, QWidget* parent) {
     const SettingsModel::SourceRow model = SettingsModel::SourceRow::of(source, home);
@@ -71,12 +78,16 @@ QWidget* sourceRow(const Appearance& appearance, Localization& localization, con
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(9);
     line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0, Qt::AlignTop);
+    const int tileTop = IconTile::shadowMargin(); // the tile is drawn inside its shadow's margin
     auto* texts = new QVBoxLayout();
-    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setContentsMargins(0, tileTop, 0, 0);
     texts->setSpacing(1);
-    texts->addWidget(new TextView(
-        model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false,
-        row));
+    // The name takes the line's room (cut at its end when longer), so a line
+    // without a folder is not drawn centred.
+    auto* title = new TextView(
+        model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false, row);
+    title->setElideMode(Qt::ElideRight);
+    texts->addWidget(title);
     if (model.path) {
         auto* path = new TextView(
             *model.path, MeterixFont::rounded(9, QFont::Medium),
@@ -88,15 +99,19 @@ QWidget* sourceRow(const Appearance& appearance, Localization& localization, con
     line->addLayout(texts, 1);
     line->addSpacing(6);
     const QString badge = model.badge;
-    line->addWidget(new TextCapsuleBadge(
-                        appearance, localization,
-                        [badge, &appearance] {
-                            return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
-                                                           LabelColor::secondary(appearance.scheme()),
-                                                           Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
-                        },
-                        row),
-                    0, Qt::AlignTop);
+    auto* kind = new TextCapsuleBadge(
+        appearance, localization,
+        [badge, &appearance] {
+            return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
+                                           LabelColor::secondary(appearance.scheme()),
+                                           Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
+        },
+        row);
+    auto* kindColumn = new QVBoxLayout();
+    kindColumn->setContentsMargins(0, tileTop + std::max(0, (19 - kind->sizeHint().height()) / 2), 0, 0);
+    kindColumn->addWidget(kind);
+    kindColumn->addStretch(1);
+    line->addLayout(kindColumn);
     row->setAccessibleName(model.accessibleName);
     return row;
 }
@@ -254,8 +269,12 @@ void MenuBarSettingsScreen::syncSources() {
         SettingsModel::sourceCount(found.size()), MeterixFont::rounded(9, QFont::Medium),
         [this] { return LabelColor::tertiary(context_.appearance->scheme()); }, false, sources_);
     count->setObjectName(QStringLiteral("sourceCount"));
-    count->setContentsMargins(int(separatorInset), 0, 0, 0);
-    sources_->layout()->addWidget(count);
+    auto* countLine = new QWidget(sources_);
+    auto* countLayout = new QHBoxLayout(countLine);
+    countLayout->setContentsMargins(sourceTextInset(), 0, 0, 0);
+    countLayout->addWidget(count);
+    countLayout->addStretch(1);
+    sources_->layout()->addWidget(countLine);
     for (const AccountSource& source : found) {
         QWidget* row = sourceRow(*context_.appearance, *localization_, source, context_.home, sources_);
         row->setObjectName(QStringLiteral("sourceRow"));

@@ -169,7 +169,7 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
 // One line per place accounts were found, in the registry's order, each with
 // its own name, its folder (the home as "~" only inside it) and its kind, under
 // a line that counts places; with or without a folder line, every line keeps
-// its tile and name at the same place from its top.
+// its tile and name at the same place from its top and leading edge.
 TEST_F(SettingsScreen, EveryPlaceFoundHasItsLineInTheRegistrysOrder) {
     test::ScreenFixture f;
     const QString home = f.home.path();
@@ -208,11 +208,11 @@ TEST_F(SettingsScreen, EveryPlaceFoundHasItsLineInTheRegistrysOrder) {
         EXPECT_EQ(lines[i]->accessibleName(),
                   QString::fromUtf8(rows[i].name) + QStringLiteral(", ") + QLatin1String(rows[i].badge));
         // The tile first on the line, then the name over the folder.
-        const auto tops = [](const QWidget* line) {
+        const auto places = [](const QWidget* line) {
             const QLayout* l = line->layout();
-            return std::pair(l->itemAt(0)->widget()->y(), l->itemAt(1)->layout()->itemAt(0)->widget()->y());
+            return std::pair(l->itemAt(0)->widget()->pos(), l->itemAt(1)->layout()->itemAt(0)->widget()->pos());
         };
-        EXPECT_EQ(tops(lines[i]), tops(lines[0]));
+        EXPECT_EQ(places(lines[i]), places(lines[0]));
     }
 }
 
