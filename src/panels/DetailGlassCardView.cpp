@@ -321,7 +321,7 @@ void DetailGlassCardView::rebuild() {
     errorLine_->setText(display_.errorLine.value_or(QString()));
     errorLine_->setVisible(display_.errorLine.has_value());
     hero_->setInputs(display_.hero);
-    hero_->setVisible(display_.showsHero);
+    if (hero_->isHidden() == display_.showsHero) hero_->setVisible(display_.showsHero);
     buildSections();
     applyActions();
     applyGlass();
