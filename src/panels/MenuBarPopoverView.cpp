@@ -190,7 +190,7 @@ QString MenuBarPopoverView::statusSummary(const PresentedState& state, const Con
                                           const Clock& clock) {
     if (state.isRefreshing) return L10n::updating().text();
     if (state.activeProviders.isEmpty()) return L10n::noProvidersConnected().text();
-    const QList<AIProviderType> providers = connected.providers();
+    const QList<AIProviderType>& providers = connected.providers;
     if (providers.isEmpty()) return L10n::nothingReadYet().text();
     // The time told is that of a figure read, never of a sign-in without
     // one, nor of a placeholder's.

@@ -59,8 +59,8 @@ struct MenuScreenContext {
     // Every place accounts were found, in the registry's order, as shown
     // (none without a registry).
     QList<AccountSource> presentedSources() const;
-    // Who the user is connected to among the providers on the bar, by the one
-    // rule the header and the settings share (none without a manager).
+    // Who the user is connected to among the providers on the bar, the
+    // providers the header counts (none without a manager).
     ConnectedProviders connected(const PresentedState& state) const;
 };
 
