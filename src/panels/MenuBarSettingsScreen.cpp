@@ -64,6 +64,17 @@ int sourceTextInset() {
     return 19 + 2 * IconTile::shadowMargin() + 9;
 }
 
+// A line of text that begins where the places' names do (a text view draws
+// from its own edge, so the inset is a box around it).
+QWidget* besideTiles(QWidget* text, int vertical, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(sourceTextInset(), vertical, 0, vertical);
+    line->addWidget(text);
+    line->addStretch(1);
+    return box;
+}
+
 // One place accounts were found: its kind's tile, its name over its folder
 // (home as "~", cut at the head), and its kind's badge. Every line has its
 // tile, name and badge at the same height from its top, with or without a
@@ -219,11 +230,11 @@ QWidget* MenuBarSettingsScreen::accountSection() {
     auto* list = new QVBoxLayout(sources_);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(int(InsetSection::rowSpacing));
-    noAccounts_ = new TextView(
+    auto* noAccountsText = new TextView(
         L10n::noAccountsDetected().text(), MeterixFont::rounded(10.5, QFont::Medium),
         [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, content_);
-    noAccounts_->setObjectName(QStringLiteral("noAccountsText"));
-    noAccounts_->setContentsMargins(int(separatorInset), 3, 0, 3);
+    noAccountsText->setObjectName(QStringLiteral("noAccountsText"));
+    noAccounts_ = besideTiles(noAccountsText, 3, content_);
     rescan_ =
         new MenuCommandRow(*context_.appearance, L10n::scanAgain().text(), QStringLiteral("arrow.clockwise"),
                            std::nullopt, std::nullopt, false, MenuRowRole::standard,
@@ -269,12 +280,7 @@ void MenuBarSettingsScreen::syncSources() {
         SettingsModel::sourceCount(found.size()), MeterixFont::rounded(9, QFont::Medium),
         [this] { return LabelColor::tertiary(context_.appearance->scheme()); }, false, sources_);
     count->setObjectName(QStringLiteral("sourceCount"));
-    auto* countLine = new QWidget(sources_);
-    auto* countLayout = new QHBoxLayout(countLine);
-    countLayout->setContentsMargins(sourceTextInset(), 0, 0, 0);
-    countLayout->addWidget(count);
-    countLayout->addStretch(1);
-    sources_->layout()->addWidget(countLine);
+    sources_->layout()->addWidget(besideTiles(count, 0, sources_));
     for (const AccountSource& source : found) {
         QWidget* row = sourceRow(*context_.appearance, *localization_, source, context_.home, sources_);
         row->setObjectName(QStringLiteral("sourceRow"));
