@@ -6,19 +6,9 @@ namespace meterix {
 
 namespace {
 
-// How a provider without a listed account was read: by its key, or on this
-// machine (a command-line client, a local server, local files).
-AccountSource placeOf(AIProviderType provider, const UsageSnapshot& reading) {
-    AccountSource place;
-    place.id = rawValue(provider);
-    place.kind = ConnectedProviders::readWithKey(reading) ? AccountSourceKind::api : AccountSourceKind::cli;
-    place.displayName = displayName(provider);
-    return place;
-}
-
-} // namespace
-
-bool ConnectedProviders::readWithKey(const UsageSnapshot& reading) {
+// Whether the reading was asked with the user's own key or token that the
+// provider did not refuse.
+bool readWithKey(const UsageSnapshot& reading) {
     if (reading.strategyUsed == FetchStrategy::oauthKeychain) return true;
     if (!reading.unavailableReason) return false;
     switch (*reading.unavailableReason) {
@@ -34,28 +24,21 @@ bool ConnectedProviders::readWithKey(const UsageSnapshot& reading) {
     }
 }
 
-QList<AIProviderType> ConnectedProviders::providers() const {
-    QList<AIProviderType> list;
-    for (const Entry& e : entries) list.append(e.provider);
-    return list;
-}
+} // namespace
 
 ConnectedProviders ConnectedProviders::of(const QList<AIProviderType>& active,
                                           const QHash<AIProviderType, UsageSnapshot>& readings,
-                                          const std::function<QList<AccountSource>(AIProviderType)>& placesOf) {
+                                          const std::function<bool(AIProviderType)>& hasAccounts) {
     ConnectedProviders c;
-    QList<AIProviderType> seen;
     for (AIProviderType p : active) {
-        if (seen.contains(p)) continue;
-        seen.append(p);
-        const QList<AccountSource> found = placesOf ? placesOf(p) : QList<AccountSource>{};
-        if (!found.isEmpty()) {
-            c.entries.append({p, found});
+        if (c.providers.contains(p)) continue;
+        if (hasAccounts && hasAccounts(p)) {
+            c.providers.append(p);
             continue;
         }
         const auto it = readings.constFind(p);
         if (it == readings.constEnd() || !(countsAsConnected(*it) || readWithKey(*it))) continue;
-        c.entries.append({p, {placeOf(p, *it)}});
+        c.providers.append(p);
     }
     return c;
 }

@@ -149,6 +149,7 @@ DetailGlassCardView::Display DetailGlassCardView::display(const UsageSnapshot& r
         if (!d.simulated) *d.errorLine += L10n::showingLastMeasurement().text();
     }
 
+    d.showsHero = ProviderDetailModel::showsHero(s);
     d.hero.percentage = s.headlineRemainingPercentage;
     d.hero.caption = ProviderDetailModel::heroCaption(s);
     // Countdowns are what they are now, not what they were when the reading was taken.
@@ -320,6 +321,7 @@ void DetailGlassCardView::rebuild() {
     errorLine_->setText(display_.errorLine.value_or(QString()));
     errorLine_->setVisible(display_.errorLine.has_value());
     hero_->setInputs(display_.hero);
+    if (hero_->isHidden() == display_.showsHero) hero_->setVisible(display_.showsHero);
     buildSections();
     applyActions();
     applyGlass();

@@ -79,6 +79,7 @@ class DetailGlassCardView : public LiquidGlassView {
         QString sourceLine;
         std::optional<QString> errorLine;
         QuotaHeroView::Inputs hero;
+        bool showsHero = true; // no ring for an API-key sign-in: it has no plan windows
         std::optional<UsageUnavailableNotice> notice; // simulated: in place of the quota sections
         std::optional<Weekly> weekly;
         QList<ModelQuotaItem> models;

@@ -190,17 +190,24 @@ QString MenuBarPopoverView::statusSummary(const PresentedState& state, const Con
                                           const Clock& clock) {
     if (state.isRefreshing) return L10n::updating().text();
     if (state.activeProviders.isEmpty()) return L10n::noProvidersConnected().text();
-    const QList<AIProviderType> providers = connected.providers();
+    const QList<AIProviderType>& providers = connected.providers;
     if (providers.isEmpty()) return L10n::nothingReadYet().text();
-    // The time told is that of a reading, never a placeholder's.
+    // The time told is that of a figure read, never of a sign-in without
+    // one, nor of a placeholder's.
     std::optional<QDateTime> newest;
+    bool anyReading = false;
     for (AIProviderType p : providers) {
         const auto it = state.snapshots.constFind(p);
-        if (it == state.snapshots.constEnd() || !countsAsConnected(*it)) continue;
+        if (it == state.snapshots.constEnd()) continue;
+        anyReading = true;
+        if (missingFigureReason(*it)) continue;
         if (it->lastUpdated.isValid() && (!newest || it->lastUpdated > *newest)) newest = it->lastUpdated;
     }
-    const QString time = newest ? relativeUpdateText(*newest, clock) : L10n::waiting().text();
-    return L10n::connectedCount(providers.size(), time).text();
+    const QString time = newest       ? relativeUpdateText(*newest, clock)
+                         : anyReading ? L10n::nothingReadYet().text()
+                                      : L10n::waiting().text();
+    return (providers.size() == 1 ? L10n::connectedCountOne(time) : L10n::connectedCount(providers.size(), time))
+        .text();
 }
 
 void MenuBarPopoverView::setState(PresentedState state) {

@@ -49,9 +49,10 @@ class MenuBarPopoverView : public QWidget {
     static constexpr double stackInsetV = 10;
 
     // "Updating" while refreshing; "No providers connected" without active
-    // providers; else the count of the connected providers (the rule the
-    // settings list them by) and the age of the newest of their readings with
-    // a figure or a signed-in account; "No usage read yet" when none is.
+    // providers; "No usage read yet" when none is connected; else the count of
+    // the connected providers, worded as providers, and the age of the newest
+    // of their readings that has a figure ("No usage read yet" when none has
+    // one, "Waiting" while none has any reading).
     static QString statusSummary(const PresentedState& state, const ConnectedProviders& connected,
                                  const Clock& clock);
 

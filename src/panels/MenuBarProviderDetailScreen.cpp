@@ -170,6 +170,7 @@ void MenuBarProviderDetailScreen::apply(const ProviderDetailModel& m) {
     for (qsizetype i = 0; i < accountRows_.size() && i < rows.size(); ++i)
         accountRows_[i]->setModel(rows[i]);
     if (failure_) failure_->setText(m.failureNotice().value_or(QString()));
+    if (hero_->isHidden() == m.showsHero()) hero_->setVisible(m.showsHero());
     hero_->setInputs(QuotaHeroView::Inputs{.percentage = s.headlineRemainingPercentage,
                                            .caption = m.heroCaption(),
                                            .resetCountdown = secondsUntil(context_.clock->now(), s.headlineResetAt),

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -58,43 +59,70 @@ QWidget* indented(QWidget* child, QWidget* parent) {
     return box;
 }
 
-// One connected provider: its first place's tile, its name over the folders
-// its accounts were found in (home as "~", cut at the head), and the kinds of
-// its places. A profile folder may be named after an address: the places come
-// as masking has them.
-QWidget* connectedRow(const Appearance& appearance, Localization& localization, const ConnectedProviders::Entry& entry, const QString& home,
-                      QWidget* parent) {
-    const SettingsModel::ConnectedRow model = SettingsModel::ConnectedRow::of(entry, home);
+// Where the name of a place's line begins: after the tile with its shadow.
+int sourceTextInset() {
+    return 19 + 2 * IconTile::shadowMargin() + 9;
+}
+
+// A line of text that begins where the places' names do (a text view draws
+// from its own edge, so the inset is a box around it).
+QWidget* besideTiles(QWidget* text, int vertical, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(sourceTextInset(), vertical, 0, vertical);
+    line->addWidget(text);
+    line->addStretch(1);
+    return box;
+}
+
+// One place accounts were found: its kind's tile, its name over its folder
+// (home as "~", cut at the head), and its kind's badge. Every line has its
+// tile, name and badge at the same height from its top, with or without a
+// folder line, so the lines of a list stand on one edge: the name's top at the
+// tile's, the badge level with the tile. A profile folder may be named after
+// an address: the source comes as masking has it.
+QWidget* sourceRow(const Appearance& appearance, Localization& localization, const AccountSource& source,
+                   const QString& home, QWidget* parent) {
+    const SettingsModel::SourceRow model = SettingsModel::SourceRow::of(source, home);
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(9);
-    line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0,
-                    Qt::AlignVCenter);
+    line->addWidget(new IconTile(model.symbol, toQColors(SettingsModel::greenTile()), 19, row), 0, Qt::AlignTop);
+    const int tileTop = IconTile::shadowMargin(); // the tile is drawn inside its shadow's margin
     auto* texts = new QVBoxLayout();
+    texts->setContentsMargins(0, tileTop, 0, 0);
     texts->setSpacing(1);
-    texts->addWidget(new TextView(
-        model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false,
-        row));
-    if (!model.places.isEmpty()) {
+    // The name takes the line's room (cut at its end when longer), so a line
+    // without a folder is not drawn centred.
+    auto* title = new TextView(
+        model.title, titleFont(), [&appearance] { return LabelColor::primary(appearance.scheme()); }, false, row);
+    title->setElideMode(Qt::ElideRight);
+    texts->addWidget(title);
+    if (model.path) {
         auto* path = new TextView(
-            model.places, MeterixFont::rounded(9, QFont::Medium),
+            *model.path, MeterixFont::rounded(9, QFont::Medium),
             [&appearance] { return LabelColor::tertiary(appearance.scheme()); }, false, row);
         path->setElideMode(Qt::ElideLeft);
         texts->addWidget(path);
     }
+    texts->addStretch(1);
     line->addLayout(texts, 1);
     line->addSpacing(6);
     const QString badge = model.badge;
-    line->addWidget(new TextCapsuleBadge(
-                        appearance, localization,
-                        [badge, &appearance] {
-                            return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
-                                                           LabelColor::secondary(appearance.scheme()),
-                                                           Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
-                        },
-                        row),
-                    0, Qt::AlignVCenter);
+    auto* kind = new TextCapsuleBadge(
+        appearance, localization,
+        [badge, &appearance] {
+            return TextCapsuleBadge::plain(badge, MeterixFont::rounded(8.5, QFont::Bold),
+                                           LabelColor::secondary(appearance.scheme()),
+                                           Surface::hoverWash(appearance.scheme()), 4.5, 1.5);
+        },
+        row);
+    auto* kindColumn = new QVBoxLayout();
+    kindColumn->setContentsMargins(0, tileTop + std::max(0, (19 - kind->sizeHint().height()) / 2), 0, 0);
+    kindColumn->addWidget(kind);
+    kindColumn->addStretch(1);
+    line->addLayout(kindColumn);
     row->setAccessibleName(model.accessibleName);
     return row;
 }
@@ -117,10 +145,6 @@ MenuBarSettingsScreen::MenuBarSettingsScreen(MenuScreenContext context, Localiza
         PresentedState::observeShown<Providers>(
             *m, context_.preferences, this, [m] { return Providers(m->activeProviders(), m->detectedProviders()); },
             [this](const Providers&) { syncProviders(); }, Delivery::atOnce);
-        // Who is connected follows the readings as well as the accounts.
-        PresentedState::observeShown<ConnectedProviders>(
-            *m, context_.preferences, this, [this] { return context_.connected(context_.presentedState()); },
-            [this](const ConnectedProviders&) { syncSources(); }, Delivery::atOnce);
     }
     if (AccountRegistry* r = context_.accounts) {
         connect(r, &AccountRegistry::accountsByProviderChanged, this, &MenuBarSettingsScreen::syncSources);
@@ -206,11 +230,11 @@ QWidget* MenuBarSettingsScreen::accountSection() {
     auto* list = new QVBoxLayout(sources_);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(int(InsetSection::rowSpacing));
-    noAccounts_ = new TextView(
+    auto* noAccountsText = new TextView(
         L10n::noAccountsDetected().text(), MeterixFont::rounded(10.5, QFont::Medium),
         [this] { return LabelColor::secondary(context_.appearance->scheme()); }, false, content_);
-    noAccounts_->setObjectName(QStringLiteral("noAccountsText"));
-    noAccounts_->setContentsMargins(int(separatorInset), 3, 0, 3);
+    noAccountsText->setObjectName(QStringLiteral("noAccountsText"));
+    noAccounts_ = besideTiles(noAccountsText, 3, content_);
     rescan_ =
         new MenuCommandRow(*context_.appearance, L10n::scanAgain().text(), QStringLiteral("arrow.clockwise"),
                            std::nullopt, std::nullopt, false, MenuRowRole::standard,
@@ -247,13 +271,21 @@ void MenuBarSettingsScreen::syncAccounts() {
 
 void MenuBarSettingsScreen::syncSources() {
     if (!sources_) return;
-    // One line per connected provider, with where its accounts were found:
-    // the rule and the list the header counts.
-    const QList<ConnectedProviders::Entry> found = context_.connected(context_.presentedState()).entries;
+    // Every place accounts were found, in the registry's order, under a line
+    // that says it counts places (the header counts connected providers).
+    const QList<AccountSource> found = context_.presentedSources();
     for (QWidget* old : sources_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const ConnectedProviders::Entry& e : found)
-        sources_->layout()->addWidget(connectedRow(*context_.appearance, *localization_, e, context_.home, sources_));
+    auto* count = new TextView(
+        SettingsModel::sourceCount(found.size()), MeterixFont::rounded(9, QFont::Medium),
+        [this] { return LabelColor::tertiary(context_.appearance->scheme()); }, false, sources_);
+    count->setObjectName(QStringLiteral("sourceCount"));
+    sources_->layout()->addWidget(besideTiles(count, 0, sources_));
+    for (const AccountSource& source : found) {
+        QWidget* row = sourceRow(*context_.appearance, *localization_, source, context_.home, sources_);
+        row->setObjectName(QStringLiteral("sourceRow"));
+        sources_->layout()->addWidget(row);
+    }
     const bool scanning = context_.preferences && context_.preferences->accountScanEnabled();
     sources_->setVisible(scanning && !found.isEmpty());
     noAccounts_->setVisible(scanning && found.isEmpty());

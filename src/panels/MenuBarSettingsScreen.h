@@ -52,7 +52,7 @@ class MenuBarSettingsScreen : public MenuSubScreen {
     MenuToggleRow* mask_ = nullptr;
     QList<QWidget*> detectionDependents_;
     QWidget* sources_ = nullptr;
-    TextView* noAccounts_ = nullptr;
+    QWidget* noAccounts_ = nullptr; // "No accounts detected.", inset
     MenuCommandRow* rescan_ = nullptr;
     MenuToggleRow* sound_ = nullptr;
     MenuToggleRow* eyes_ = nullptr;

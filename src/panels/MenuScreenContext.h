@@ -56,8 +56,11 @@ struct MenuScreenContext {
     PresentedState presentedState() const;
     // One provider's accounts as its screen shows them (none without a manager).
     PresentedAccounts presentedAccounts(AIProviderType provider) const;
-    // Who the user is connected to among the providers on the bar, by the one
-    // rule the header and the settings share (none without a manager).
+    // Every place accounts were found, in the registry's order, as shown
+    // (none without a registry).
+    QList<AccountSource> presentedSources() const;
+    // Who the user is connected to among the providers on the bar, the
+    // providers the header counts (none without a manager).
     ConnectedProviders connected(const PresentedState& state) const;
 };
 

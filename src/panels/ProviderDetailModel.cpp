@@ -84,6 +84,9 @@ QString ProviderDetailModel::headerSubtitle() const {
     // A reading without a figure says why, in the card's words: a key that is
     // there but could not be used is no missing sign-in.
     if (const auto reason = missingFigureReason(snapshot_); reason && isSimulated()) return displayText(*reason);
+    // Figures or a plan were read, so someone is signed in, only not by name
+    // (a sign-in kept in the keyring, a key).
+    if (!missingFigureReason(snapshot_) || snapshot_.planName) return L10n::connectedWithoutAddress().text();
     return L10n::noSignInFound().text();
 }
 
@@ -163,6 +166,10 @@ std::optional<QString> ProviderDetailModel::failureNotice() const {
 std::optional<QString> ProviderDetailModel::updatedText() const {
     if (missingFigureReason(snapshot_)) return std::nullopt;
     return relativeUpdateText(snapshot_.capturedAt, clock_);
+}
+
+bool ProviderDetailModel::showsHero(const UsageSnapshot& s) {
+    return missingFigureReason(s) != UsageUnavailableReason::signedInWithAPIKey;
 }
 
 QString ProviderDetailModel::heroCaption() const {

@@ -77,7 +77,7 @@ class ProviderDetailModel {
 
     QString headerTitle() const;
     // The reading's age when stale; else who is signed in; else, for a reading without a figure, its reason's short
-    // label; else "No sign-in found".
+    // label; else "Connected" when figures or a plan were read without naming whose; else "No sign-in found".
     QString headerSubtitle() const;
     // How the figure was read, in plain words ("API key", "Local files", ...).
     QString sourceChipText() const;
@@ -104,6 +104,10 @@ class ProviderDetailModel {
     // How old the reading is ("Updated 5m ago"); nothing without a reading
     // (no figure, not signed in, not installed, a failed request).
     std::optional<QString> updatedText() const;
+    // Whether the reading has a ring to show: an API-key sign-in has no plan
+    // windows, so no ring that would only say it has no data.
+    static bool showsHero(const UsageSnapshot& s);
+    bool showsHero() const { return showsHero(snapshot_); }
     // The ring's name: the reading's own, else a session quota where the
     // provider has a session window, else its usage.
     static QString heroCaption(const UsageSnapshot& s);

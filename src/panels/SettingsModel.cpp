@@ -40,24 +40,18 @@ QString ProviderToggle::accessibleValue() const {
     return on ? L10n::shown().text() : L10n::hidden().text();
 }
 
-ConnectedRow ConnectedRow::of(const ConnectedProviders::Entry& entry, const QString& home) {
-    ConnectedRow row;
-    row.title = displayName(entry.provider);
-    QStringList folders, kinds;
-    for (const AccountSource& place : entry.places) {
-        if (place.rootPath && !place.rootPath->isEmpty()) {
-            const QString folder = abbreviateHome(*place.rootPath, home);
-            if (!folders.contains(folder)) folders.append(folder);
-        }
-        const QString kind = badgeText(place.kind);
-        if (!kinds.contains(kind)) kinds.append(kind);
-    }
-    row.places = folders.join(QStringLiteral(", "));
-    row.badge = kinds.join(QStringLiteral(" \u00b7 "));
-    row.symbol = entry.places.isEmpty() ? QStringLiteral("person") : meterix::symbol(entry.places.first().kind);
+SourceRow SourceRow::of(const AccountSource& source, const QString& home) {
+    SourceRow row;
+    row.title = source.displayName;
+    if (source.rootPath && !source.rootPath->isEmpty()) row.path = abbreviateHome(*source.rootPath, home);
+    row.badge = badgeText(source.kind);
+    row.symbol = meterix::symbol(source.kind);
     row.accessibleName = row.title + QStringLiteral(", ") + row.badge;
-    if (!row.places.isEmpty()) row.accessibleName += QStringLiteral(", ") + row.places;
     return row;
+}
+
+QString sourceCount(qsizetype places) {
+    return (places == 1 ? L10n::accountPlace() : L10n::accountPlaces(places)).text();
 }
 
 QString abbreviateHome(const QString& path, const QString& home) {

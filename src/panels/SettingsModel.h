@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/AIProviderType.h"
-#include "panels/ConnectedProviders.h"
+#include "accounts/AccountSource.h"
 #include "core/UsageTier.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace meterix {
 
@@ -36,17 +38,21 @@ struct ProviderToggle {
     QList<Rgb> tileColors() const { return on ? accentTile() : greyTile(); }
 };
 
-// One connected provider's line in "Accounts": its name, where its accounts
-// were found (the folders, home as "~") and the kinds of those places.
-struct ConnectedRow {
+// One place accounts were found, as its line in "Accounts" shows it: its
+// name, its folder (home as "~") when it has one, and its kind's badge.
+struct SourceRow {
     QString title;
-    QString places;   // the folders, joined; empty for a key or a local server
-    QString badge;    // "CLI", "App · IDE", "API"
-    QString symbol;   // of the first place's kind
+    std::optional<QString> path;
+    QString badge;  // "CLI", "App", "IDE", "API"
+    QString symbol; // of its kind
     QString accessibleName;
 
-    static ConnectedRow of(const ConnectedProviders::Entry& entry, const QString& home);
+    static SourceRow of(const AccountSource& source, const QString& home);
 };
+
+// What the list of places says it counts: places, not the providers the
+// panel's header counts as connected.
+QString sourceCount(qsizetype places);
 
 // A path with the home folder written as "~": the home folder itself, or a
 // path inside it. A sibling that merely starts with the same letters

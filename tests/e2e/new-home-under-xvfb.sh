@@ -4,8 +4,9 @@
 # tests/data/claude/SOURCES.md): Codex signed in with `codex login
 # --with-api-key` and one offline session, Claude Code installed and never
 # signed in. Read as a screen reader reads it, the panel counts Codex alone as
-# connected and shows no tier (nothing has a figure); Codex's row and screen
-# name the API-key sign-in and give no sign-in advice.
+# connected, tells of no update and shows no tier (nothing has a figure);
+# Codex's row and screen name the API-key sign-in and give no sign-in advice
+# nor a ring.
 #
 #   new-home-under-xvfb.sh <meterix> <screen-grab> <screen-diff> <accessible-texts> <output folder>
 set -euo pipefail
@@ -37,7 +38,8 @@ run_app > "$home/second.log" 2>&1 || fail "the second start failed" # without a 
 wait_for "$hang" panel_open || fail "a second start did not open the panel"
 
 # The overview: one provider connected, no tier, each row saying why.
-wait_for "$hang" reads overview "1 connected · Updated just now" || fail "the header does not count Codex alone: $(cat "$out/overview.screen")"
+# Nothing has a figure, so nothing was "updated".
+wait_for "$hang" reads overview "1 provider connected · No usage read yet" || fail "the header does not count Codex alone: $(cat "$out/overview.screen")"
 for tier in Abundant Steady Caution Critical; do ! named overview "$tier" || fail "the header shows \"$tier\" with no figure read"; done
 says overview "Codex, no data (Signed in with an API key)" || fail "Codex's row does not name the API-key sign-in"
 says overview "Claude Code, no data (Not connected)" || fail "Claude Code's row is not \"Not connected\""
@@ -54,5 +56,7 @@ what codex-screen
 named codex-screen "Signed in with an API key" || fail "Codex's screen does not name the API-key sign-in"
 ! says codex-screen "Check that the CLI or app is signed in" || fail "Codex's screen asks to sign in although Codex is signed in"
 ! says codex-screen "Not connected" || fail "Codex's screen calls a signed-in Codex \"Not connected\""
+# An API-key sign-in has no plan windows: no ring that would only say it has no data.
+! says codex-screen "Session quota" || fail "Codex's screen shows a session ring beside its API-key sign-in"
 stop_app
 echo "PASS: a new user's home under Xvfb; screenshots in $out"

@@ -203,6 +203,16 @@ set_setting enabledProvidersJSON "\"[${every%,}]\""
 set_setting appLanguage english
 sed -i 's/"organizationType":"claude_max"/&,"organizationName":"dev@example.com'"'"'s Organization"/' \
     "$home/.claude.json"
+# Codex signed in twice (its own folder and a second profile, in the shapes
+# the client writes them, tests/data/codex/SOURCES.md), beside Claude Code.
+data="$(cd "$(dirname "$0")/../data" && pwd)"
+mkdir -p "$home/.codex-work"
+install -m 600 "$data/codex/auth-chatgpt.json" "$home/.codex/auth.json"
+b64url() { base64 -w0 | tr '+/' '-_' | tr -d '='; }
+claims=$(printf '{"email":"work@example.com","https://api.openai.com/auth":{"chatgpt_account_id":"7c2e9a41"}}' | b64url)
+sed -e "s/\"id_token\": \"[^\"]*\"/\"id_token\": \"$(printf '{"alg":"none"}' | b64url).$claims.c2ln\"/" \
+    -e 's/"account_id": "[^"]*"/"account_id": "7c2e9a41"/' "$data/codex/auth-chatgpt.json" > "$home/.codex-work/auth.json"
+chmod 600 "$home/.codex-work/auth.json"
 # read_texts <name>: what the app shows and speaks now, kept as <out>/<name>.txt.
 read_texts() { "$texts" Meterix > "$out/$1.txt" 2> "$home/texts.log" || fail "the app could not be read: $(cat "$home/texts.log")"; }
 # masked <name>: the texts read hold the masked address and never the whole one.
@@ -242,10 +252,22 @@ wait_for "$hang" header_is "$home/settings-every.png" ||
     { shot screens-settings-from-scrolled-overview; fail "the settings opened from a scrolled overview do not show their header"; }
 shot screens-settings-from-scrolled-overview
 masked a11y-settings
+# Its accounts list every place the account scan found, in the scan's order (by
+# source, then as found), each by its name and kind, under a line that counts
+# places: the header counts connected providers, a different thing.
+places() { awk -F'\t' '$2 != "push button" && $3 ~ /^[^,]+, (CLI|App|IDE|API)$/ {print $3}' "$out/a11y-settings.txt"; }
+lists_the_places() { masked a11y-settings && [ "$(places)" = $'Claude Code, CLI\nCodex CLI, CLI\nCodex CLI (.codex-work), CLI' ]; }
+wait_for "$hang" lists_the_places || fail "the settings' accounts list other places than the scan found: $(places)"
+grep -qF "Accounts found in 3 places" "$out/a11y-settings.txt" || fail "the settings' accounts do not say they count places"
 read -r hx hy hw hh <<< "$(awk -F'\t' '$3 == "Settings screen" {print $1; exit}' "$out/a11y-settings.txt")"
 [ -n "${hh:-}" ] || fail "the settings' header is not in what the app speaks"
 [ "$hx" -ge "$stack_x" ] && [ "$hy" -ge "$stack_y" ] && [ $((hx + hw)) -le $((stack_x + stack_w)) ] &&
     [ $((hy + hh)) -le $((stack_y + 560 - 20)) ] ||
     fail "the settings' header lies at $hx $hy $hw $hh, outside the panel's screen area from $stack_x $stack_y"
+# A look at the accounts: the settings scrolled until their last place is in sight.
+place_in_sight() { [ -n "$(element filler "Codex CLI (.codex-work), CLI")" ]; }
+for _ in $(seq 20); do place_in_sight && break; scroll_screen 1 5; done
+wait_still "$hang" accounts $(screen_area) || fail "the scrolled settings never held still"
+shot screens-settings-accounts
 stop_app
 echo "PASS: the panel's screens under Xvfb; screenshots in $out"

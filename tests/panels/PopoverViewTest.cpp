@@ -33,8 +33,9 @@ using Lang = ResolvedLanguage;
 
 class PopoverViewTest : public test::PanelTest {};
 
-// The header counts only what was read (a figure, or an account signed in
-// without one) and has a tier only from figures, on the homes a new user meets.
+// The header counts the providers connected (a figure, or an account signed in
+// without one), tells the age of figures only, and has a tier only from
+// figures, on the homes a new user meets.
 TEST_F(PopoverViewTest, SummaryAndAmbientTier) {
     using R = UsageUnavailableReason;
     struct Row {
@@ -47,6 +48,9 @@ TEST_F(PopoverViewTest, SummaryAndAmbientTier) {
     refreshing.isRefreshing = true;
     PresentedState aged = stateOf({P::claudeCode, P::cursor}, {measured(P::claudeCode, 50)});
     aged.snapshots[P::claudeCode].lastUpdated = clock_.now().addSecs(-5 * 60);
+    PresentedState agedBesideAKey = aged;
+    agedBesideAKey.activeProviders.append(P::openAICodex);
+    agedBesideAKey.snapshots[P::openAICodex] = simulated(P::openAICodex, R::signedInWithAPIKey);
     const QList<Row> rows = {
         {"no providers", stateOf({}, {}), "연결된 프로바이더 없음", "No providers connected", std::nullopt},
         {"refreshing", refreshing, "업데이트 중", "Updating", UsageTier::caution}, // Codex at 32.4 %
@@ -59,19 +63,21 @@ TEST_F(PopoverViewTest, SummaryAndAmbientTier) {
          stateOf({P::deepseek, P::groq, P::openrouter},
                  {simulated(P::deepseek, R::networkFailure), simulated(P::groq, R::networkFailure),
                   simulated(P::openrouter, R::networkFailure)}),
-         "3개 연결 · 대기 중", "3 connected · Waiting", std::nullopt},
+         "프로바이더 3개 연결 · 읽은 사용량 없음", "3 providers connected · No usage read yet", std::nullopt},
         {"Codex signed in with an API key",
          stateOf({P::claudeCode, P::openAICodex},
                  {simulated(P::claudeCode, R::notConfigured), simulated(P::openAICodex, R::signedInWithAPIKey)}),
-         "1개 연결 · 방금 업데이트", "1 connected · Updated just now", std::nullopt},
+         "프로바이더 1개 연결 · 읽은 사용량 없음", "1 provider connected · No usage read yet", std::nullopt},
         {"Codex held back after a switch", stateOf({P::openAICodex}, {simulated(P::openAICodex, R::heldBackAfterSwitch)}),
-         "1개 연결 · 방금 업데이트", "1 connected · Updated just now", std::nullopt},
+         "프로바이더 1개 연결 · 읽은 사용량 없음", "1 provider connected · No usage read yet", std::nullopt},
         {"a home with figures: the lowest decides",
          stateOf({P::claudeCode, P::openAICodex, P::cursor},
                  {measured(P::claudeCode, 90), measured(P::openAICodex, 5), simulated(P::cursor, R::notMeasured)}),
-         "2개 연결 · 방금 업데이트", "2 connected · Updated just now", UsageTier::critical},
-        {"the newest of the connected readings", aged, "1개 연결 · 5분 전 업데이트", "1 connected · Updated 5m ago",
-         UsageTier::steady},
+         "프로바이더 2개 연결 · 방금 업데이트", "2 providers connected · Updated just now", UsageTier::critical},
+        {"the newest of the connected readings", aged, "프로바이더 1개 연결 · 5분 전 업데이트",
+         "1 provider connected · Updated 5m ago", UsageTier::steady},
+        {"a sign-in without figures is no newer reading", agedBesideAKey,
+         "프로바이더 2개 연결 · 5분 전 업데이트", "2 providers connected · Updated 5m ago", UsageTier::steady},
     };
     for (const Row& r : rows) {
         for (Lang lang : {Lang::korean, Lang::english}) {
@@ -186,7 +192,7 @@ TEST_F(PopoverViewTest, ReportsItsCardWithMarginAndSpringsToTheScreen) {
     EXPECT_GT(view.height(), 36 + stack);
     EXPECT_FALSE(view.findChild<MenuActivitySpinner*>(QStringLiteral("spinner"))->isVisible());
     EXPECT_EQ(view.findChild<TierBadge*>(QStringLiteral("tierBadge"))->tier(), UsageTier::caution) << "Codex at 32.4 %; Cursor's placeholder at 0 % is left out";
-    EXPECT_EQ(test::summaryOf(view), QStringLiteral("2 connected · Updated just now"));
+    EXPECT_EQ(test::summaryOf(view), QStringLiteral("2 providers connected · Updated just now"));
 
     PresentedState busy = fixtureState();
     busy.isRefreshing = true;

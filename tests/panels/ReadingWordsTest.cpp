@@ -6,6 +6,7 @@
 #include "design/MissingFigure.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarOverviewScreen.h"
+#include "panels/MenuBarPopoverView.h"
 #include "panels/ProviderDetailModel.h"
 #include "shell/ProviderSegmentView.h"
 
@@ -98,6 +99,46 @@ TEST_P(ReadingWords, UpdatedAndSessionOnlyWhereTheyAre) {
         }
         EXPECT_EQ(screen.heroCaption(), pick(r.captionKo, r.captionEn));
         EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).hero.caption, screen.heroCaption());
+    }
+}
+
+// Each screen says only what is true of the sign-in it shows (one row per
+// sign-in): an API-key sign-in has no plan windows, so no ring that would say
+// it has no data; figures or a plan read from a sign-in that names no one are
+// a connection, not a missing sign-in; only a reading with a figure is
+// "updated", on the provider screen as in the panel's header.
+TEST_P(ReadingWords, EachScreenSaysOnlyWhatIsTrueOfItsSignIn) {
+    auto read = [&](std::optional<QString> email, std::optional<QuotaLabel> plan) {
+        return UsageSnapshot({.provider = P::openAICodex, .headlineRemainingPercentage = 64,
+                              .accountEmail = email, .planName = plan, .lastUpdated = clock_.now(),
+                              .strategyUsed = FetchStrategy::oauthKeychain, .capturedAt = clock_.now()});
+    };
+    const struct {
+        const char* name;
+        UsageSnapshot snapshot;
+        bool ring;
+        const char *subtitleKo, *subtitleEn, *headerKo, *headerEn;
+    } rows[] = {
+        {"an API-key sign-in", without(P::openAICodex, R::signedInWithAPIKey), false, "API 키로 로그인됨",
+         "Signed in with an API key", "프로바이더 1개 연결 · 읽은 사용량 없음", "1 provider connected · No usage read yet"},
+        {"a keyring sign-in read without an address", read(std::nullopt, QStringLiteral("ChatGPT Plus")), true,
+         "연결됨", "Connected", "프로바이더 1개 연결 · 방금 업데이트", "1 provider connected · Updated just now"},
+        {"a sign-in read with its address", read(QStringLiteral("n@x.io"), std::nullopt), true, "n@x.io", "n@x.io",
+         "프로바이더 1개 연결 · 방금 업데이트", "1 provider connected · Updated just now"},
+        {"nothing signed in", without(P::openAICodex, R::notConfigured), true, "미연결", "Not connected",
+         "읽은 사용량 없음", "No usage read yet"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ProviderDetailModel screen({.provider = P::openAICodex, .snapshot = r.snapshot}, clock_);
+        EXPECT_EQ(screen.showsHero(), r.ring);
+        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).showsHero, r.ring);
+        EXPECT_EQ(screen.headerSubtitle(), pick(r.subtitleKo, r.subtitleEn));
+        EXPECT_EQ(screen.updatedText().has_value(), !missingFigureReason(r.snapshot));
+        const PresentedState state = stateWith(r.snapshot);
+        EXPECT_EQ(MenuBarPopoverView::statusSummary(state, ConnectedProviders::of(state.activeProviders, state.snapshots, {}),
+                                                    clock_),
+                  pick(r.headerKo, r.headerEn));
     }
 }
 

@@ -67,39 +67,44 @@ TEST_P(ScreensAgree, TheAccountOnTheBarIsMarked) {
     }
 }
 
-// On every home the header counts the providers the settings' accounts list,
-// one line each, by one rule (one row per rule): an account the scan found
+// On every home the header counts connected providers and the settings'
+// accounts list the places accounts were found, each worded as what it counts
+// (one row per rule): a provider is connected by an account the scan found
 // (however many folders it was found in), a reading, a sign-in without
 // figures, a key the provider was asked with (also when the network failed),
-// but no refused key, no missing key, no tool that read nothing, and no
-// provider off the bar.
-TEST_P(ScreensAgree, HeaderCountsWhatTheSettingsList) {
+// but not by a refused key, a missing key, a tool that read nothing, nor when
+// it is off the bar, whose places are listed all the same; a key is no place.
+TEST_P(ScreensAgree, TheHeaderCountsProvidersAndTheAccountsListPlaces) {
     const QString inHome = QDir::homePath();
     const struct {
         const char* name;
         P provider;                    // on the bar
-        int accounts;                  // found by the scan, each in its own folder
-        std::optional<R> reason;       // the reading's (none: a figure; unset reading for cursor)
+        int places;                    // accounts found by the scan, each in its own folder
+        std::optional<R> reason;       // the reading's (none: a figure)
         bool onBar;                    // the scanned provider is the one on the bar
-        int connected;
-        const char* badge;             // the listed line's kinds
+        const char *headerKo, *headerEn, *placesKo, *placesEn;
     } rows[] = {
-        {"an account found", P::claudeCode, 1, std::nullopt, true, 1, "CLI"},
-        {"one provider found in two folders", P::claudeCode, 2, R::awaitingFirstReading, true, 1, "CLI"},
-        {"a key read", P::deepseek, 0, std::nullopt, true, 1, "API"},
-        {"a key asked without network", P::deepseek, 0, R::networkFailure, true, 1, "API"},
-        {"a key refused", P::deepseek, 0, R::authenticationFailed, true, 0, ""},
-        {"no key", P::deepseek, 0, R::notConfigured, true, 0, ""},
-        {"signed in with an API key", P::openAICodex, 0, R::signedInWithAPIKey, true, 1, "API"},
-        {"a tool that read nothing", P::cursor, 0, R::notMeasured, true, 0, ""},
-        {"accounts of a provider off the bar", P::groq, 1, R::notConfigured, false, 0, ""},
+        {"an account found", P::claudeCode, 1, std::nullopt, true, "프로바이더 1개 연결", "1 provider connected",
+         "계정을 찾은 곳 1곳", "Accounts found in 1 place"},
+        {"one provider found in two folders", P::claudeCode, 2, R::awaitingFirstReading, true, "프로바이더 1개 연결",
+         "1 provider connected", "계정을 찾은 곳 2곳", "Accounts found in 2 places"},
+        {"a key read", P::deepseek, 0, std::nullopt, true, "프로바이더 1개 연결", "1 provider connected", "", ""},
+        {"a key asked without network", P::deepseek, 0, R::networkFailure, true, "프로바이더 1개 연결",
+         "1 provider connected", "", ""},
+        {"a key refused", P::deepseek, 0, R::authenticationFailed, true, "읽은 사용량 없음", "No usage read yet", "", ""},
+        {"no key", P::deepseek, 0, R::notConfigured, true, "읽은 사용량 없음", "No usage read yet", "", ""},
+        {"signed in with an API key", P::openAICodex, 0, R::signedInWithAPIKey, true, "프로바이더 1개 연결",
+         "1 provider connected", "", ""},
+        {"a tool that read nothing", P::cursor, 0, R::notMeasured, true, "읽은 사용량 없음", "No usage read yet", "", ""},
+        {"accounts of a provider off the bar", P::groq, 1, R::notConfigured, false, "읽은 사용량 없음",
+         "No usage read yet", "계정을 찾은 곳 1곳", "Accounts found in 1 place"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         auto f = std::make_unique<test::ScreenFixture>(QList<P>{r.provider}, QList<P>{r.provider},
                                                        r.onBar ? r.provider : P::claudeCode);
         test::speak(GetParam());
-        for (int i = 0; i < r.accounts; ++i)
+        for (int i = 0; i < r.places; ++i)
             f->addAccount(QStringLiteral("a"), QStringLiteral("a@x.io"),
                           {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("CLI"),
                            inHome + QStringLiteral("/.tool-") + QString::number(i)});
@@ -117,18 +122,14 @@ TEST_P(ScreensAgree, HeaderCountsWhatTheSettingsList) {
         MenuBarPopoverView popover(f->context());
         MenuBarSettingsScreen settings(f->context());
         const QWidget* list = test::part(shown(settings), QStringLiteral("sourceList"));
-        const QList<QWidget*> lines = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        const qsizetype listed = list->isVisibleTo(&settings) ? lines.size() : 0;
-        EXPECT_EQ(listed, r.connected);
+        const qsizetype listed =
+            list->isVisibleTo(&settings) ? list->findChildren<QWidget*>(QStringLiteral("sourceRow")).size() : 0;
+        EXPECT_EQ(listed, r.places);
         const QString summary = test::summaryOf(popover);
-        if (r.connected == 0) {
-            EXPECT_EQ(summary, pick("읽은 사용량 없음", "No usage read yet"));
-            continue;
+        EXPECT_TRUE(summary.startsWith(pick(r.headerKo, r.headerEn))) << summary.toStdString();
+        if (r.places > 0) {
+            EXPECT_EQ(test::part<TextView>(*list, QStringLiteral("sourceCount"))->text(), pick(r.placesKo, r.placesEn));
         }
-        EXPECT_TRUE(summary.startsWith(QString::number(listed) + pick("개 연결", " connected"))) << summary.toStdString();
-        EXPECT_TRUE(lines.first()->accessibleName().startsWith(displayName(r.provider) + QStringLiteral(", ") +
-                                                               QLatin1String(r.badge)))
-            << lines.first()->accessibleName().toStdString();
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -137,7 +138,7 @@ TEST_F(SettingsScreen, DetectionOffHidesItsRowsAndOnAgainScans) {
         test::waitUntil([&] { return f.registry->lastScanDate() > before && !f.registry->isScanning(); }));
     EXPECT_EQ(f.registry->accounts(P::claudeCode).size(), 1);
     EXPECT_TRUE(shown(test::part(*screen, QStringLiteral("sourceList"))) && shown(test::part<MenuToggleRow>(*screen, QStringLiteral("maskRow"))) && shown(test::part<MenuCommandRow>(*screen, QStringLiteral("rescanRow"))));
-    EXPECT_TRUE(texts(test::part(*screen, QStringLiteral("sourceList"))).contains(QStringLiteral("Claude Code")));
+    EXPECT_TRUE(texts(test::part(*screen, QStringLiteral("sourceList"))).contains(QStringLiteral("Claude Code CLI")));
 }
 
 TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundTheirAccounts) {
@@ -165,31 +166,54 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
     EXPECT_EQ(f.registry->accounts(P::claudeCode).size(), 1);
 }
 
-// A provider's line names the folders its accounts were found in, the home
-// as "~" only inside it, and the kinds of its places, each once.
-TEST_F(SettingsScreen, SourcePathsShowHomeAsTildeOnlyInsideIt) {
+// One line per place accounts were found, in the registry's order, each with
+// its own name, its folder (the home as "~" only inside it) and its kind, under
+// a line that counts places; with or without a folder line, every line keeps
+// its tile and name at the same place from its top and leading edge.
+TEST_F(SettingsScreen, EveryPlaceFoundHasItsLineInTheRegistrysOrder) {
     test::ScreenFixture f;
     const QString home = f.home.path();
-    f.addAccount(QStringLiteral("u-1"), QStringLiteral("a@example.com"),
-                 {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Inside"),
-                  home + QStringLiteral("/.claude")});
-    f.addAccount(QStringLiteral("u-2"), QStringLiteral("b@example.com"),
-                 {QStringLiteral("cli-sibling"), AccountSourceKind::cli, QStringLiteral("Sibling"),
-                  home + QStringLiteral("by/.claude")});
     f.addAccount(QStringLiteral("u-3"), QStringLiteral("c@example.com"),
                  {QStringLiteral("desktop"),
                   AccountSourceKind::desktopApp,
                   QStringLiteral("No folder"),
                   std::nullopt,
                   {QStringLiteral("com.example.app")}});
+    f.addAccount(QStringLiteral("u-2"), QStringLiteral("b@example.com"),
+                 {QStringLiteral("cli-sibling"), AccountSourceKind::cli, QStringLiteral("Sibling"),
+                  home + QStringLiteral("by/.claude")});
+    f.addAccount(QStringLiteral("u-1"), QStringLiteral("a@example.com"),
+                 {QStringLiteral("cli"), AccountSourceKind::cli, QStringLiteral("Inside"),
+                  home + QStringLiteral("/.claude")});
     ASSERT_TRUE(f.scan());
     auto screen = open(f);
-    const QStringList shown = texts(test::part(*screen, QStringLiteral("sourceList")));
-    const QString folders = QStringLiteral("~/.claude, ") + home + QStringLiteral("by/.claude");
-    EXPECT_TRUE(shown.contains(folders)) << shown.join('|').toStdString();
-    const auto rows = test::part(*screen, QStringLiteral("sourceList"))->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first()->accessibleName(), QStringLiteral("Claude Code, CLI \u00b7 App, ") + folders);
+    const struct {
+        const char* name;
+        std::optional<QString> path;
+        const char* badge;
+    } rows[] = {
+        {"Inside", QStringLiteral("~/.claude"), "CLI"},
+        {"Sibling", home + QStringLiteral("by/.claude"), "CLI"},
+        {"No folder", std::nullopt, "App"},
+    };
+    const QList<QWidget*> lines = screen->findChildren<QWidget*>(QStringLiteral("sourceRow"));
+    ASSERT_EQ(lines.size(), std::size(rows));
+    EXPECT_EQ(test::part<TextView>(*screen, QStringLiteral("sourceCount"))->text(),
+              QStringLiteral("Accounts found in 3 places"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        QStringList expected{QString::fromUtf8(rows[i].name)};
+        if (rows[i].path) expected.append(*rows[i].path);
+        EXPECT_EQ(texts(lines[i]), expected);
+        EXPECT_EQ(lines[i]->accessibleName(),
+                  QString::fromUtf8(rows[i].name) + QStringLiteral(", ") + QLatin1String(rows[i].badge));
+        // The tile first on the line, then the name over the folder.
+        const auto places = [](const QWidget* line) {
+            const QLayout* l = line->layout();
+            return std::pair(l->itemAt(0)->widget()->pos(), l->itemAt(1)->layout()->itemAt(0)->widget()->pos());
+        };
+        EXPECT_EQ(places(lines[i]), places(lines[0]));
+    }
 }
 
 TEST_F(SettingsScreen, ACoatThatNamesNoneShowsTheOrangeTabbyAndAPickStoresItsName) {
