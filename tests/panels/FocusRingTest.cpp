@@ -26,32 +26,25 @@ namespace {
 using P = AIProviderType;
 using Scheme = Appearance::Scheme;
 
-// The share of the points round a control's ring where its accent line, or the
-// line of glass just inside it, differs visibly (by a quarter of the range on
-// some channel) from the control drawn without focus.
-double ringShowing(QWidget& control) {
+// Whether, at every point round a control's ring, its accent line or the line
+// of glass just inside it differs visibly (by a quarter of the range on some
+// channel) from the control drawn without focus.
+bool ringSeenAllRound(QWidget& control) {
     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     const QImage without = test::renderWidget(control);
     control.setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(QApplication::focusWidget(), &control);
     const QImage with = test::renderWidget(control);
-    const QPainterPath lines[] = {KeyboardFocus::ringPath(&control),
-                                  KeyboardFocus::ringPath(&control, (KeyboardFocus::ringWidth + KeyboardFocus::haloWidth) / 2)};
-    constexpr int samples = 96;
-    int seen = 0;
-    for (int i = 0; i < samples; ++i) {
-        bool differs = false;
-        for (const QPainterPath& line : lines) {
-            const QPointF at = line.pointAtPercent(double(i) / samples);
-            const QRect pixel(int(at.x()), int(at.y()), 1, 1);
-            differs = differs || test::worstDifference(with.copy(pixel), without.copy(pixel)) >= 64;
-        }
-        seen += differs;
-    }
-    return double(seen) / samples;
+    const double halo = (KeyboardFocus::ringWidth + KeyboardFocus::haloWidth) / 2;
+    const QPainterPath lines[] = {KeyboardFocus::ringPath(&control), KeyboardFocus::ringPath(&control, halo)};
+    const auto differs = [&](const QPainterPath& line, double t) {
+        const QPointF at = line.pointAtPercent(t);
+        const QRect pixel(int(at.x()), int(at.y()), 1, 1);
+        return test::worstDifference(with.copy(pixel), without.copy(pixel)) >= 64;
+    };
+    for (int i = 0; i < 96; ++i)
+        if (!differs(lines[0], i / 96.0) && !differs(lines[1], i / 96.0)) return false;
+    return QApplication::focusWidget() == &control;
 }
-
-constexpr double kSeen = 1;
 
 class FocusRing : public test::PanelTest {
   protected:
@@ -66,24 +59,19 @@ class FocusRing : public test::PanelTest {
     }
 };
 
-// One row per kind of control that takes focus, in both looks: the switch
-// whose blue track lies under the ring, a row on its accent plate, a button
-// filled with the accent colour, and those with room around what they draw.
+// One row per kind of control that takes focus, each as it draws most at its
+// edge, in both looks: a switch whose blue track fills it, a command row on
+// its accent plate, a card's accent button, and those with room round them.
 TEST_F(FocusRing, EveryKindOfControlShowsItOverWhatItDraws) {
     Appearance& look = Appearance::shared();
-    const auto child = [](QWidget* owner, const char* name) {
-        return owner->findChild<QAbstractButton*>(QLatin1String(name));
+    const auto button = [](QWidget* owner, const char* name = nullptr) {
+        return name ? owner->findChild<QAbstractButton*>(QLatin1String(name)) : owner->findChild<QAbstractButton*>();
     };
     const struct {
         const char* kind;
         std::function<QWidget*(QWidget* host)> make;
     } rows[] = {
         {"a switch that is on", [&](QWidget* h) { return new SwitchToggleStyle(look, true, h); }},
-        {"a switch that is off", [&](QWidget* h) { return new SwitchToggleStyle(look, false, h); }},
-        {"a command row", [&](QWidget* h) {
-             return new MenuCommandRow(look, QStringLiteral("Quit"), QStringLiteral("power"), QStringLiteral("Q"),
-                                       std::nullopt, false, MenuRowRole::standard, false, [] {}, h);
-         }},
         {"a command row on its hover plate", [&](QWidget* h) {
              auto* row = new MenuCommandRow(look, QStringLiteral("Settings"), std::nullopt, std::nullopt,
                                             std::nullopt, true, MenuRowRole::standard, false, [] {}, h);
@@ -95,18 +83,16 @@ TEST_F(FocusRing, EveryKindOfControlShowsItOverWhatItDraws) {
                                      new QWidget, new QWidget, h);
          }},
         {"a screen's back button", [&](QWidget* h) {
-             return child(new MenuScreenHeader(look, QStringLiteral("Overview"), QStringLiteral("Settings"),
-                                               std::nullopt, [] {}, h), "back");
+             return button(new MenuScreenHeader(look, QStringLiteral("Overview"), QStringLiteral("Settings"),
+                                                std::nullopt, [] {}, h), "back");
          }},
         {"the chosen coat's swatch", [&](QWidget* h) {
-             return new CatBreedSwatchPicker(look, [] { return PixelCatBreed::orangeTabby; }, [](PixelCatBreed) {}, h);
+             return button(new CatBreedSwatchPicker(look, [] { return PixelCatBreed::orangeTabby; },
+                                                    [](PixelCatBreed) {}, h));
          }},
         {"the chosen language's segment", [&](QWidget* h) {
-             return child(new LanguageSegmentedPicker(look, [] { return AppLanguage::english; }, [](AppLanguage) {}, h),
-                          "english");
-         }},
-        {"a card's plain button", [&](QWidget* h) {
-             return new GlassActionButton(look, QStringLiteral("Dashboard"), QStringLiteral("safari"), false, {}, h);
+             return button(new LanguageSegmentedPicker(look, [] { return AppLanguage::english; },
+                                                       [](AppLanguage) {}, h), "english");
          }},
         {"a card's prominent button", [&](QWidget* h) {
              return new GlassActionButton(look, QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), true, {}, h);
@@ -114,22 +100,18 @@ TEST_F(FocusRing, EveryKindOfControlShowsItOverWhatItDraws) {
     };
     for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
         test::showLook(scheme);
-        QList<QImage> sheets;
+        QList<QImage> grabs;
         for (const auto& row : rows) {
             QWidget host;
             new KeyboardFocus(look, &host);
-            auto* lay = new QVBoxLayout(&host);
-            QWidget* made = row.make(&host);
-            lay->addWidget(made->parentWidget() == &host ? made : made->parentWidget());
+            QWidget* control = row.make(&host);
+            QWidget* owner = control->parentWidget() == &host ? control : control->parentWidget();
+            (new QVBoxLayout(&host))->addWidget(owner);
             ASSERT_TRUE(activate(host));
-            // A picker's first swatch is its chosen one.
-            QWidget* control = qobject_cast<QAbstractButton*>(made) ? made : made->findChild<QAbstractButton*>();
-            EXPECT_GE(ringShowing(*control), kSeen) << row.kind << (scheme == Scheme::dark ? ", dark" : "");
-            sheets.append(test::renderWidget(*control));
+            EXPECT_TRUE(ringSeenAllRound(*control)) << row.kind << (scheme == Scheme::dark ? ", dark" : "");
+            grabs.append(test::renderWidget(*control));
         }
-        // Three times as large, to be looked at.
-        const QImage sheet = test::sheet(sheets, scheme == Scheme::dark ? QColor(40, 40, 44) : QColor(236, 238, 242));
-        test::saveGrab(sheet.scaled(sheet.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+        test::saveGrab(test::sheet(grabs, scheme == Scheme::dark ? QColor(40, 40, 44) : QColor(236, 238, 242)),
                        scheme == Scheme::dark ? QStringLiteral("focus-rings-dark") : QStringLiteral("focus-rings-light"));
     }
 }
@@ -151,8 +133,8 @@ TEST_F(FocusRing, EveryControlTheKeysReachShowsIt) {
         const QList<QWidget*> controls = KeyboardFocus::chain(test::stackOf(view)->currentView());
         ASSERT_FALSE(controls.isEmpty());
         for (QWidget* c : controls)
-            EXPECT_GE(ringShowing(*c), kSeen)
-                << test::screenName(screen).toStdString() << ": " << c->accessibleName().toStdString();
+            EXPECT_TRUE(ringSeenAllRound(*c)) << test::screenName(screen).toStdString() << ": "
+                                              << c->accessibleName().toStdString();
         if (screen == MenuBarScreen::settings()) {
             controls[1]->setFocus(Qt::TabFocusReason); // the first provider's switch, on
             test::saveGrab(test::renderWidget(view), QStringLiteral("focus-ring-settings"));
@@ -163,7 +145,7 @@ TEST_F(FocusRing, EveryControlTheKeysReachShowsIt) {
     ASSERT_TRUE(activate(card));
     const QList<QWidget*> controls = KeyboardFocus::chain(&card);
     EXPECT_GE(controls.size(), 3);
-    for (QWidget* c : controls) EXPECT_GE(ringShowing(*c), kSeen) << "card: " << c->objectName().toStdString();
+    for (QWidget* c : controls) EXPECT_TRUE(ringSeenAllRound(*c)) << "card: " << c->objectName().toStdString();
 }
 
 } // namespace
