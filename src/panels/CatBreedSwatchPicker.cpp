@@ -5,6 +5,7 @@
 #include "design/ShadowCache.h"
 #include "design/SpringAnimator.h"
 #include "design/Surface.h"
+#include "panels/KeyboardFocus.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -30,6 +31,8 @@ class CatSwatch final : public QAbstractButton {
         setFocusPolicy(Qt::NoFocus);
         const int side = qCeil(CatBreedSwatchPicker::outerSize + 2 * kBleed);
         setFixedSize(side, side);
+        // Its focus ring is round, around the swatch.
+        setProperty(KeyboardFocus::radiusProperty, side / 2.0);
         // Named as the screen names the coat, in the language of the moment.
         setAccessibleName(displayName(breed));
         connect(&scale_, &SpringAnimator::valueChanged, this, [this] { update(); });

@@ -2,6 +2,7 @@
 
 #include "design/AccentColor.h"
 #include "design/ShapePainting.h"
+#include "design/Surface.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -161,9 +162,12 @@ bool KeyboardFocus::focusFirst(QWidget* root) {
     return true;
 }
 
-QRectF KeyboardFocus::ringRect(const QWidget* control) {
-    const double inset = ringWidth / 2;
-    return QRectF(control->rect()).adjusted(inset, inset, -inset, -inset);
+QPainterPath KeyboardFocus::ringPath(const QWidget* control, double inward) {
+    const double inset = ringWidth / 2 + inward;
+    const QRectF r = QRectF(control->rect()).adjusted(inset, inset, -inset, -inset);
+    const QVariant asked = control->property(radiusProperty);
+    const double radius = (asked.isValid() ? asked.toDouble() : 8.0) - inward;
+    return roundedRectPath(r, std::clamp(radius, 0.0, r.height() / 2));
 }
 
 bool KeyboardFocus::handleKey(QKeyEvent* key) {
@@ -189,15 +193,18 @@ bool KeyboardFocus::handleKey(QKeyEvent* key) {
     }
 }
 
-void KeyboardFocus::paintRing(QWidget* control) {
-    QPainter p(control);
+void KeyboardFocus::paintRing(QPainter& p, const QWidget* control, Appearance::Scheme scheme) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = ringRect(control);
-    const QVariant asked = control->property(radiusProperty);
-    const double radius = asked.isValid() ? asked.toDouble() : std::min(8.0, r.height() / 2);
-    p.setPen(QPen(accentColor(appearance_.scheme()), ringWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedRectPath(r, std::min(radius, r.height() / 2)));
+    // The glass's colour, made solid: inside the ring it reads as a gap.
+    QColor glass = Surface::color(Surface::Token::shellTint, scheme);
+    glass.setAlphaF(1);
+    p.setPen(QPen(glass, haloWidth));
+    p.drawPath(ringPath(control, (ringWidth + haloWidth) / 2));
+    p.setPen(QPen(accentColor(scheme), ringWidth));
+    p.drawPath(ringPath(control));
+    p.restore();
 }
 
 bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -217,7 +224,8 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         painting_ = true;
         QCoreApplication::sendEvent(control, event);
         painting_ = false;
-        paintRing(control);
+        QPainter p(control);
+        paintRing(p, control, appearance_.scheme());
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "platform/ui/Appearance.h"
+
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 #include <functional>
 
-namespace meterix {
+class QPainter;
 
-class Appearance;
+namespace meterix {
 
 // The panel used by keyboard alone. Within a root widget the keys reach every
 // button that is shown and enabled and is not part of another (a row's own
@@ -19,8 +22,11 @@ class Appearance;
 // any button does; the control that takes focus is scrolled into full sight in
 // every scrolling area that holds it (the screen's own and the panel's). The
 // control with focus carries a ring in the accent colour on its own outline
-// (its radius from the "focusRingRadius" property when it sets one). Focus
-// moves only by these keys, so a ring is only ever shown to a keyboard user.
+// (its radius from the "focusRingRadius" property when it sets one), with a
+// line of the glass's own colour just inside it, so the ring stands apart from
+// whatever the control draws at its edge (a switch's blue track, a prominent
+// button's accent plate). Focus moves only by these keys, so a ring is only
+// ever shown to a keyboard user.
 // When the control with focus goes (its screen rebuilt with a new reading),
 // focus goes to the control in its place in the order.
 class KeyboardFocus : public QObject {
@@ -33,6 +39,11 @@ class KeyboardFocus : public QObject {
     ~KeyboardFocus() override;
 
     static constexpr double ringWidth = 2;
+    // The line of glass between the ring and the control's own drawing.
+    static constexpr double haloWidth = 1.5;
+    // What a control whose drawing fills its shape (a switch's track) leaves
+    // clear around it, so that the ring lies beside it rather than on it.
+    static constexpr int ringRoom = 4;
     static constexpr const char* radiusProperty = "focusRingRadius";
     // Set true on a button that does nothing (a plain line): the keys pass it by.
     static constexpr const char* passedByProperty = "keyboardPassesBy";
@@ -55,8 +66,11 @@ class KeyboardFocus : public QObject {
     // spare (less margin when there is no room; its top when it is taller
     // than the viewport).
     static int scrollValueShowing(int value, int maximum, int viewport, int top, int length, int margin);
-    // The ring's rectangle for a control, in its own coordinates.
-    static QRectF ringRect(const QWidget* control);
+    // The centre line of a control's ring, in its own coordinates, or of a
+    // line inward further in.
+    static QPainterPath ringPath(const QWidget* control, double inward = 0);
+    // Draws the ring of control, in its own coordinates, over what it drew.
+    static void paintRing(QPainter& painter, const QWidget* control, Appearance::Scheme scheme);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +78,6 @@ class KeyboardFocus : public QObject {
   private:
     const Appearance& appearance_;
     bool handleKey(QKeyEvent* key);
-    void paintRing(QWidget* control);
     void followFocus(QWidget* old, QWidget* now);
     void restore();
 

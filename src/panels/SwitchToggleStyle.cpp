@@ -2,6 +2,7 @@
 
 #include "design/ShapePainting.h"
 #include "design/Surface.h"
+#include "panels/KeyboardFocus.h"
 
 #include <QPainter>
 
@@ -13,6 +14,10 @@ SwitchToggleStyle::SwitchToggleStyle(const Appearance& appearance, bool isOn, QW
     setChecked(isOn);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The focus ring goes round the track, in the room left around it: on the
+    // track it would be blue on blue.
+    setProperty(KeyboardFocus::radiusProperty,
+                trackHeight / 2 + KeyboardFocus::ringRoom - KeyboardFocus::ringWidth / 2);
     connect(&knob_, &SpringAnimator::valueChanged, this, [this] { update(); });
 }
 
@@ -22,7 +27,7 @@ double SwitchToggleStyle::knobX(double position) {
 }
 
 QSize SwitchToggleStyle::sizeHint() const {
-    return QSize(int(trackWidth), int(trackHeight) + 2);
+    return QSize(int(trackWidth) + 2 * KeyboardFocus::ringRoom, int(trackHeight) + 2 * KeyboardFocus::ringRoom);
 }
 
 void SwitchToggleStyle::checkStateSet() {

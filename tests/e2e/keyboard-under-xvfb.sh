@@ -2,9 +2,9 @@
 # End to end: the real app used by keyboard alone on a virtual X display with a
 # fixture home, the keys typed as the desktop types them. The panel, opened by
 # a second start, is driven from the overview to a provider's screen and back
-# (Tab to Claude Code's row, Enter; Enter on the back button), each screen read
-# as a screen reader reads it and the focus ring seen in a screenshot; Escape
-# closes it. A click on a segment opens its card, and Escape closes the card.
+# (Tab to Claude Code's row, Enter; Enter on the back button) and to Settings
+# (Control-comma, Tab to a switch), each screen read as a screen reader reads it
+# and the focus ring seen in a screenshot; Escape closes it. A click on a segment opens its card, and Escape closes the card.
 #
 #   keyboard-under-xvfb.sh <meterix> <screen-grab> <screen-diff> <accessible-texts> <output folder>
 set -euo pipefail
@@ -64,6 +64,22 @@ wait_for "$hang" reads back "Quit Meterix" || fail "the overview did not come ba
 sleep 0.5
 shot back
 xdotool key Down Down Up # through the rows and back to the first
+# Control-comma opens Settings with focus on its back button; Tab reaches the
+# first provider's switch, which is on: its ring is seen beside the blue track,
+# at the middle of its leading edge, not lost on it.
+xdotool key ctrl+comma
+wait_for "$hang" reads settings "Settings screen" || fail "Control-comma did not open Settings: $(cat "$out/settings.txt")"
+sleep 0.5 # the slide
+read -r sx sy _ sh <<< "$(awk -F'\t' '$2 == "check box" && $3 == "Claude Code" {box = $1} END {print box}' "$out/settings.txt")"
+[ -n "${sh:-}" ] || fail "Claude Code's switch was not read: $(cat "$out/settings.txt")"
+shot settings
+xdotool key Tab
+switch_ringed() {
+    shot settings-focused
+    changed=$("$diff" "$out/keyboard-settings.png" "$out/keyboard-settings-focused.png" "$sx" $((sy + sh / 2 - 3)) 2 6) &&
+        [ "$changed" -ge 80 ]
+}
+wait_for "$hang" switch_ringed || fail "Tab drew no ring beside Claude Code's switch (${changed:-?} % of its leading edge changed)"
 xdotool key Escape
 wait_for "$hang" panel_closed || fail "Escape did not close the panel"
 
