@@ -139,8 +139,7 @@ DetailGlassCardView::Display DetailGlassCardView::display(const UsageSnapshot& r
     d.tintStrength = d.hasFigure ? 0.5 : 0.2;
     d.title = displayName(s.provider);
     d.plan = labelText(s.planName);
-    const UsageUnavailableReason reason = missingFigureReason(s).value_or(UsageUnavailableReason::notConfigured);
-    d.sourceLine = d.simulated ? L10n::noDataWithReason(displayText(reason)).text()
+    d.sourceLine = d.simulated ? L10n::noDataWithReason(missingFigureText(s).value_or(s.unavailableText())).text()
                                : readingSourceText(s.strategyUsed, s.provider) + QStringLiteral(" · ") +
                                      relativeUpdateText(s.lastUpdated, clock);
     if (s.fetchError) {

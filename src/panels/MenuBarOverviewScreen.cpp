@@ -155,19 +155,19 @@ MenuBarOverviewScreen::rowModel(AIProviderType provider, const PresentedState& s
 
     // Nothing read at all is "Not connected"; a reading without a figure says
     // its own reason, beside its plan when it names one.
-    const std::optional<UsageUnavailableReason> missing =
-        snapshot ? missingFigureReason(*snapshot) : std::optional(UsageUnavailableReason::notConfigured);
+    const std::optional<QString> missing =
+        snapshot ? missingFigureText(*snapshot) : std::optional(displayText(UsageUnavailableReason::notConfigured));
     if (!missing) {
         m.subtitle = labelText(snapshot->planName).value_or(standardPlan);
         m.figure = displayedPercent(m.percentage);
     } else if (snapshot && !labelText(snapshot->planName).value_or(QString()).isEmpty()) {
-        m.subtitle = labelText(*snapshot->planName) + QStringLiteral(" \u00b7 ") + displayText(*missing);
+        m.subtitle = labelText(*snapshot->planName) + QStringLiteral(" \u00b7 ") + *missing;
     } else {
-        m.subtitle = displayText(*missing);
+        m.subtitle = *missing;
     }
     m.unavailable = !m.figure.has_value();
     if (m.unavailable) {
-        m.accessibilityLabel = L10n::providerNoData(m.title, displayText(*missing)).text();
+        m.accessibilityLabel = L10n::providerNoData(m.title, *missing).text();
         m.ringPercentage = 0;
         return m;
     }

@@ -83,7 +83,7 @@ QString ProviderDetailModel::headerSubtitle() const {
     if (snapshot_.accountEmail) return *snapshot_.accountEmail;
     // A reading without a figure says why, in the card's words: a key that is
     // there but could not be used is no missing sign-in.
-    if (const auto reason = missingFigureReason(snapshot_); reason && isSimulated()) return displayText(*reason);
+    if (const auto missing = missingFigureText(snapshot_); missing && isSimulated()) return *missing;
     // Figures or a plan were read, so someone is signed in, only not by name
     // (a sign-in kept in the keyring, a key).
     if (!missingFigureReason(snapshot_) || snapshot_.planName) return L10n::connectedWithoutAddress().text();

@@ -8,11 +8,15 @@
 # app anew more than once, since a window manager's reports race the app's
 # start.
 #
-#   first-drag-under-xvfb.sh <meterix>
+#   first-drag-under-xvfb.sh <meterix> [small]
+#
+# With "small" it runs the small screen's cases alone, on a display of its own.
 set -euo pipefail
 window_manager=openbox
 source "$(dirname "$0")/lib.sh"
-start_display 1 "<meterix>" "$@"
+small=${2:-}
+[ -z "$small" ] || screen_size=960x540
+start_display 1 "<meterix> [small]" "$1"
 app=$1
 make_home
 settings="$home/.config/Meterix/Meterix.conf"
@@ -48,16 +52,15 @@ first_drag() {
     echo "$1: dragged from $rest_x $rest_y to $to_x $to_y, saved"
 }
 
+if [ -n "$small" ]; then
+    # A small screen, its tray, and a place saved on a large one partly beyond it.
+    start_tray
+    for run in 1 2; do save_place 800 450; first_drag "small screen $run" -; done
+    echo "PASS: under openbox on a small screen the first drag follows the pointer and is saved where it is dropped"
+    exit 0
+fi
 for run in 1 2 3; do save_place; first_drag "fresh start $run"; done
 for run in 1 2; do save_place 200 300; first_drag "saved place $run"; done
 start_tray
 for run in 1 2 3; do save_place; first_drag "fresh start with a tray $run"; done
-
-# A small screen, its tray, and a place saved on the large one partly beyond it.
-kill -TERM "$display_pid" && wait "$display_pid" 2>/dev/null || true
-rm -rf "$display_dir"
-screen_size=960x540
-start_display 1 "<meterix>" "$app"
-start_tray
-for run in 1 2; do save_place 800 450; first_drag "small screen $run" -; done
 echo "PASS: under openbox the first drag follows the pointer and is saved where it is dropped"
