@@ -43,14 +43,15 @@ double RefreshSchedule::secondsSince(std::chrono::steady_clock::time_point t) co
 }
 
 bool RefreshSchedule::isCoolingDown(AIProviderType provider) const {
-    const auto last = lastFetchTime_.constFind(provider);
-    if (last == lastFetchTime_.constEnd()) return false;
-    if (secondsSince(*last) >= minCooldownInterval - kCooldownTolerance) return false;
-    const auto left = static_cast<long>(std::trunc(minCooldownInterval - secondsSince(*last)));
-    qCDebug(logProvider, "Cooldown for %s: %lds left", qUtf8Printable(rawValue(provider)), std::max(0L, left));
+    const auto left = cooldownLeft(provider);
+    if (!left) return false;
+    qCDebug(logProvider, "Cooldown for %s: %lds left", qUtf8Printable(rawValue(provider)),
+            static_cast<long>(std::trunc(*left)));
     return true;
 }
 
+// The one cooldown rule: whether a fetch is turned away and how long a button
+// says to wait both come from here, so the two never disagree at the edge.
 std::optional<double> RefreshSchedule::cooldownLeft(AIProviderType provider) const {
     const auto last = lastFetchTime_.constFind(provider);
     if (last == lastFetchTime_.constEnd()) return std::nullopt;

@@ -1,4 +1,7 @@
+#include "refresh/RefreshSchedule.h"
 #include "refresh/UsageCollectionPolicy.h"
+#include "support/FakeTimerSource.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +30,29 @@ TEST(CollectionPolicy, GateClosesForSleepHoldOffAndAnUndockedClosedLid) {
     EXPECT_FALSE(p.allowsCollection());
     docked = true; // closed on an external display: keep collecting
     EXPECT_TRUE(p.allowsCollection());
+}
+
+// Turning a fetch away and telling how long the wait lasts are one rule: a row
+// per side of its edge, with a little slack for a poll that starts early.
+TEST(RefreshSchedule, TheCooldownTurnsAwayExactlyWhileItHasTimeLeft) {
+    const struct {
+        double since; // seconds since the last fetch; negative: none yet
+        std::optional<double> left;
+        const char* logged;
+    } rows[] = {{-1, std::nullopt, nullptr},
+                {10, 35.0, "Cooldown for claude: 35s left"},
+                {44.5, 0.5, "Cooldown for claude: 0s left"},
+                {44.8, std::nullopt, nullptr},
+                {45, std::nullopt, nullptr}};
+    for (const auto& r : rows) {
+        test::FakeClock clock;
+        test::FakeTimerSource timers(clock);
+        RefreshSchedule schedule(&timers, clock, {}, {});
+        if (r.since >= 0) schedule.stampFetch(AIProviderType::claudeCode);
+        clock.advance(std::max(0.0, r.since));
+        test::LogCapture log("com.meterix.provider");
+        EXPECT_EQ(schedule.isCoolingDown(AIProviderType::claudeCode), r.left.has_value()) << r.since;
+        EXPECT_EQ(schedule.cooldownLeft(AIProviderType::claudeCode), r.left) << r.since;
+        EXPECT_EQ(log.messages(), r.logged ? QStringList{QString::fromLatin1(r.logged)} : QStringList{}) << r.since;
+    }
 }
