@@ -8,15 +8,15 @@
 // are split at the first NUL: one whose first line is a URL ("https://...") or
 // a path ("/...") answers the requests to it, the other every request left;
 // each answer's lines "name: value" are its headers too. An odd key byte gives
-// a key of the "sk-kimi-" form (Kimi Code's plan keys). Seeds are kept per
-// room, in fuzz/corpus/keyed_responses/<room>/. Every input is also read as
-// Vibe's environment file for Mistral's key.
+// a key of the "sk-kimi-" form (Kimi Code's plan keys); its second bit set, no
+// key in the environment: the adapter has only what its home holds, where the
+// answers also stand as Vibe's environment file (~/.vibe/.env, read for
+// Mistral's key). Seeds are kept per room, in fuzz/corpus/keyed_responses/<room>/.
 // Whatever the answers, the snapshot is sound and never carries the key.
 #include "FuzzTarget.h"
 
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/DefaultProviders.h"
-#include "providers/mistral/MistralAdapter.h"
 #include "support/FakeClock.h"
 #include "support/FakeTransport.h"
 #include "support/HostUnderHome.h"
@@ -99,7 +99,9 @@ METERIX_FUZZ_TARGET(keyed_responses) {
     const auto statusByte = static_cast<uint8_t>(input[at]);
     const int status = statuses[statusByte % std::size(statuses)];
     const int secondStatus = statuses[(statusByte / std::size(statuses)) % std::size(statuses)];
-    const QString key = static_cast<uint8_t>(input[at + 1]) % 2 ? kCodingKey : kKey;
+    const auto keyByte = static_cast<uint8_t>(input[at + 1]);
+    const std::optional<QString> key =
+        keyByte & 2 ? std::nullopt : std::optional(keyByte % 2 ? kCodingKey : kKey);
     const QByteArray body = input.mid(at + 2);
     const qsizetype nul = body.indexOf('\0');
     QList<Answer> answers{answerOf(nul < 0 ? body : body.left(nul), status)};
@@ -116,6 +118,7 @@ METERIX_FUZZ_TARGET(keyed_responses) {
     });
     const test::FakeClock clock(fuzz::fixedNow());
     const QString home = fuzz::workspace() + QStringLiteral("/keyed-home");
+    fuzz::writeFile(QStringLiteral("keyed-home/.vibe/.env"), body, QStringLiteral("keyed-home"));
     ProviderServices services{test::hostUnderHome(home),
                               [key, provider](const QString& name) -> std::optional<QString> {
                                   if (provider->keyVariables.contains(name)) return key;
@@ -133,9 +136,6 @@ METERIX_FUZZ_TARGET(keyed_responses) {
     // A spent limit's reset, when the answer gives one, is still to come.
     if (s.unavailableReason && s.headlineResetAt) METERIX_FUZZ_CHECK(*s.headlineResetAt > clock.now());
     const QByteArray stored = QJsonDocument(s.toJson()).toJson();
-    METERIX_FUZZ_CHECK(!stored.contains(key.toUtf8()));
+    METERIX_FUZZ_CHECK(!key || !stored.contains(key->toUtf8()));
     METERIX_FUZZ_CHECK(!s.credentialFingerprint.has_value());
-
-    const auto vibeKey = MistralAdapter::keyFromEnvironmentFile(body);
-    METERIX_FUZZ_CHECK(!vibeKey || isUsableCredential(*vibeKey));
 }

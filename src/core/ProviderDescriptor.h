@@ -108,7 +108,8 @@ struct ProviderDescriptor {
     std::optional<UsageUnavailableNotice> (*clientMissingNotice)(const ProviderDescriptor&, const SetupLookup&) =
         nullptr;
     // The words of its own that its readings' labels name (QuotaLabel's
-    // providerWord), by word; nothing for a word it does not know.
+    // providerWord, or a kind only its readings carry, by the kind's stored
+    // name), by word; nothing for a word it does not know.
     std::optional<L10n> (*labelWord)(QStringView word) = nullptr;
     // Every pair of its own text table, for the sweeps over all texts.
     QList<L10nPair> (*texts)() = nullptr;

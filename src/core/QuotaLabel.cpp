@@ -150,6 +150,16 @@ QString providerWordText(const QuotaLabel& l) {
     return l.subject;
 }
 
+// A kind that only one room's readings carry, in the words of the room that
+// knows it by its stored name.
+std::optional<L10n> roomWords(QuotaKind k) {
+    const QString name = rawValue(k);
+    for (const ProviderDescriptor* p : ProviderCatalogue::all())
+        if (p->labelWord)
+            if (auto words = p->labelWord(name)) return words;
+    return std::nullopt;
+}
+
 // The kinds whose words take no value.
 std::optional<L10n> plainWords(QuotaKind k) {
     using K = QuotaKind;
@@ -213,7 +223,7 @@ std::optional<L10n> plainWords(QuotaKind k) {
     case K::cloudModel:
         return L10n::quotaKindCloudModel();
     case K::localServiceReady:
-        return L10n::quotaKindLocalServiceReady();
+        return roomWords(k);
     default:
         return std::nullopt;
     }

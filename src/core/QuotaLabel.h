@@ -74,7 +74,7 @@ enum class QuotaKind {
     // local models
     localModel,
     cloudModel,
-    localServiceReady,
+    localServiceReady, // worded by the room whose labelWord knows its name
     // nothing but its notes
     notes,
 };

@@ -108,20 +108,22 @@ void boxPass(QImage& img, int radius, bool horizontal) {
     }
 }
 
-} // namespace
-
-double ShadowCache::paddingFor(double blurRadius) {
-    if (!(blurRadius > 0)) return 0;
-    return std::ceil(1.5 * blurRadius) + 1;
-}
-
-void ShadowCache::blurAlpha(QImage& alpha8, double sigma) {
-    if (alpha8.isNull() || alpha8.format() != QImage::Format_Alpha8 || !(sigma > 0.3)) return;
+// A Gaussian approximated by three box blurs, applied in place to an 8-bit
+// alpha image; a blur too small to see leaves it as it is.
+void blurAlpha(QImage& alpha8, double sigma) {
+    if (!(sigma > 0.3)) return;
     for (int size : boxSizes(sigma)) {
         const int radius = (size - 1) / 2;
         boxPass(alpha8, radius, true);
         boxPass(alpha8, radius, false);
     }
+}
+
+} // namespace
+
+double ShadowCache::paddingFor(double blurRadius) {
+    if (!(blurRadius > 0)) return 0;
+    return std::ceil(1.5 * blurRadius) + 1;
 }
 
 ShadowCache::Shadow ShadowCache::roundedRect(QSizeF size, double cornerRadius, double blurRadius, const QColor& color,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QPixmap>
 #include <QSizeF>
 
@@ -29,10 +28,6 @@ public:
 
     // Room a blur of this radius needs beyond the shape (three deviations).
     static double paddingFor(double blurRadius);
-
-    // A Gaussian approximated by three box blurs, applied in place to an 8-bit
-    // alpha image. Pure; exposed for tests.
-    static void blurAlpha(QImage& alpha8, double sigma);
 };
 
 } // namespace meterix

@@ -3,7 +3,6 @@
 #include "accounts/AccountFileReader.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/ResolvedAccount.h"
-#include "core/L10n.h"
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"
@@ -236,8 +235,8 @@ void ProviderManager::refreshProviderImpl(AIProviderType provider, bool forceSyn
 void ProviderManager::finishFetch(AIProviderType provider, const FetchRunner::Outcome& outcome) {
     QPointer<ProviderManager> self(this);
     if (outcome.failed) {
-        qCCritical(logProvider, "Fetch failed for %s: %s", qUtf8Printable(rawValue(provider)),
-                   qUtf8Printable(L10n::errorRefreshFailed().text()));
+        qCCritical(logProvider, "Fetch failed for %s: Usage could not be refreshed.",
+                   qUtf8Printable(rawValue(provider)));
         filer_.fileFailure(provider, [self, provider] {
             if (self) self->fetches_.end(provider);
         });

@@ -138,31 +138,22 @@ TEST_F(Tokens, ANewLookForgetsEveryCachedShadow) {
     EXPECT_NE(shadow().pixmap.cacheKey(), light);
 }
 
-TEST_F(Tokens, TheBlurSpreadsInkSymmetricallyAndKeepsIt) {
-    QImage a(41, 41, QImage::Format_Alpha8);
-    a.fill(0);
-    for (int y = 15; y <= 25; ++y)
-        for (int x = 15; x <= 25; ++x) a.scanLine(y)[x] = 255;
-    qint64 before = 0;
-    for (int y = 0; y < 41; ++y)
-        for (int x = 0; x < 41; ++x) before += a.scanLine(y)[x];
-    ShadowCache::blurAlpha(a, 3.0);
-    qint64 after = 0;
-    for (int y = 0; y < 41; ++y)
-        for (int x = 0; x < 41; ++x) after += a.scanLine(y)[x];
-    EXPECT_NEAR(double(after), double(before), before * 0.02);
-    EXPECT_LT(a.scanLine(20)[20], 255);
-    EXPECT_GT(a.scanLine(20)[12], 0);
-    EXPECT_NEAR(a.scanLine(20)[12], a.scanLine(20)[28], 2);
-    EXPECT_NEAR(a.scanLine(12)[20], a.scanLine(28)[20], 2);
-    // Too small a blur, or the wrong kind of image, is left alone.
-    QImage tiny = a;
-    ShadowCache::blurAlpha(tiny, 0.1);
-    EXPECT_EQ(tiny, a);
-    QImage rgb(4, 4, QImage::Format_RGB32);
-    rgb.fill(Qt::white);
-    ShadowCache::blurAlpha(rgb, 3);
-    EXPECT_EQ(rgb.pixel(0, 0), QColor(Qt::white).rgb());
+// A 10 x 10 square's shadow: its ink spread evenly into the padding and kept;
+// too small a blur leaves the edge sharp.
+TEST_F(Tokens, AShadowSpreadsItsInkSymmetricallyAndKeepsIt) {
+    const QImage soft = ShadowCache::roundedRect(QSizeF(10, 10), 0, 6, Qt::black, 1.0).pixmap.toImage();
+    const auto ink = [&soft](int x, int y) { return qAlpha(soft.pixel(x, y)); }; // the square spans 10..19
+    qint64 total = 0;
+    for (int y = 0; y < soft.height(); ++y)
+        for (int x = 0; x < soft.width(); ++x) total += ink(x, y);
+    EXPECT_NEAR(double(total), 100 * 255, 100 * 255 * 0.02);
+    EXPECT_LT(ink(15, 15), 255);
+    EXPECT_GT(ink(6, 15), 0);
+    EXPECT_NEAR(ink(6, 15), ink(23, 15), 2);
+    EXPECT_NEAR(ink(15, 6), ink(15, 23), 2);
+    const QImage sharp = ShadowCache::roundedRect(QSizeF(10, 10), 0, 0.5, Qt::black, 1.0).pixmap.toImage();
+    EXPECT_EQ(qAlpha(sharp.pixel(1, 5)), 0); // padding 2: the square spans 2..11
+    EXPECT_EQ(qAlpha(sharp.pixel(2, 5)), 255);
 }
 
 TEST_F(Tokens, HairlineRuleIsHalfAPointAtTheTop) {

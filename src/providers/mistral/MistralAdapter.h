@@ -33,11 +33,10 @@ public:
   // Where Vibe keeps its environment file.
   QString vibeEnvironmentPath() const;
 
-  // The last non-empty MISTRAL_API_KEY of an environment file's text
-  // ("KEY=value" lines, "export " allowed, values quoted or not, "#" comments).
-  static std::optional<QString> keyFromEnvironmentFile(const QByteArray& text);
-
 private:
+    // The last non-empty MISTRAL_API_KEY of an environment file's text
+    // ("KEY=value" lines, "export " allowed, values quoted or not, "#" comments).
+    static std::optional<QString> keyFromEnvironmentFile(const QByteArray& text);
     // The key of Vibe's environment file.
     std::optional<QString> vibeKey() const;
 

@@ -8,9 +8,10 @@ namespace {
 #define METERIX_ROOM_TEXTS "providers/ollama/OllamaTexts.inc"
 #include "core/RoomTextLookup.inc"
 
-// A model the server lists without a name.
+// A model the server lists without a name; the line of a server that lists none.
 std::optional<L10n> labelWord(QStringView word) {
     if (word == u"unnamedModel") return texts::unnamedModel();
+    if (word == u"localServiceReady") return texts::localServiceReady();
     return std::nullopt;
 }
 
