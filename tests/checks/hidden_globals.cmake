@@ -12,6 +12,13 @@
 # animations included) fail.
 cmake_minimum_required(VERSION 3.25)
 
+# The language is the one process-wide value left, on purpose: texts are
+# worded on any thread at the moment they are drawn, so the resolved language
+# sits in a lock box that Localization::current() reads for anyone, from any
+# thread (docs/ARCHITECTURE.md says why). The service, Localization::shared()
+# (the preference, its storing, the signal of a change), is among the readers
+# below: only the composition root asks for it.
+
 set(readers "Clock::system|processEnvironment|HostEnvironment::current|homeFolder")
 string(APPEND readers "|Appearance::shared|Localization::shared")
 set(call "(^|[^A-Za-z0-9_.>])(${readers})[ \t]*\\([ \t]*\\)")
