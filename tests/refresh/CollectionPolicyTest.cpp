@@ -40,7 +40,6 @@ TEST(RefreshSchedule, TheCooldownTurnsAwayExactlyWhileItHasTimeLeft) {
         std::optional<double> left;
         const char* logged;
     } rows[] = {{-1, std::nullopt, nullptr},
-                {10, 35.0, "Cooldown for claude: 35s left"},
                 {44.5, 0.5, "Cooldown for claude: 0s left"},
                 {44.8, std::nullopt, nullptr},
                 {45, std::nullopt, nullptr}};

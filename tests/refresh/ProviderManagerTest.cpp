@@ -346,23 +346,21 @@ TEST_F(Manager, AProbeDeclinedForTheSlotRunsOnceAsSoonAsTheSlotFrees) {
     }
 }
 
-TEST_F(Manager, TheCooldownTurnsAwayOnlyAnUnforcedRefresh) {
+// The cooldown counts on the monotonic clock (setting the wall clock back does
+// not stall refreshing) and turns away only an unforced refresh.
+TEST_F(Manager, TheCooldownTurnsAwayOnlyAnUnforcedRefreshAndIgnoresTheWallClock) {
     build();
+    auto& claude = *adapters[AIProviderType::claudeCode];
     refresh(AIProviderType::claudeCode, false);
-    timers.advance(44.5);
-    refresh(AIProviderType::claudeCode, false);
-    EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1);
-    refresh(AIProviderType::claudeCode, true);
-    EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 2);
-}
-
-TEST_F(Manager, SettingTheWallClockBackDoesNotStallRefreshing) {
-    build();
-    refresh(AIProviderType::claudeCode, false);
-    clock.set(clock.now().addDays(-2)); // wall time only; intervals are monotonic
+    clock.set(clock.now().addDays(-2));
     timers.advance(45);
     refresh(AIProviderType::claudeCode, false);
-    EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 2);
+    EXPECT_EQ(claude.calls(), 2);
+    timers.advance(44.5);
+    refresh(AIProviderType::claudeCode, false);
+    EXPECT_EQ(claude.calls(), 2);
+    refresh(AIProviderType::claudeCode, true);
+    EXPECT_EQ(claude.calls(), 3);
 }
 
 TEST_F(Manager, OnDemandFloorDefersOnceAndRunsForced) {
