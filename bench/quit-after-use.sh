@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How long the real app takes to quit once it has been used: on a virtual X
-# display with a fixture home (three AI tools, one reading), each run starts the
-# app, opens the status-item panel (a second start, as where there is no tray),
+# display with a fixture home (three AI tools, one reading) and a session bus
+# with the accessibility bus on it, as a desktop has, each run starts the app,
+# opens the status-item panel (a second start, as where there is no tray),
 # its settings screen (Ctrl+,), closes it, opens Claude Code's detail card (a
 # click on its segment) and closes it again; QUIT_SETTLE seconds later (1 by
 # default) a SIGTERM ends the app, timed from the signal to the process's end.
@@ -36,7 +37,7 @@ finish() {
 }
 trap finish EXIT
 "$root/tests/e2e/make-fixture-home.sh" "$home"
-start_a11y_bus
+start_a11y_bus > /dev/null
 home_env "$home"
 app_env+=("${a11y_env[@]}")
 
