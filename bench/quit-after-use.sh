@@ -6,7 +6,8 @@
 # its settings screen (Ctrl+,), closes it, opens Claude Code's detail card (a
 # click on its segment) and closes it again; QUIT_SETTLE seconds later (1 by
 # default) a SIGTERM ends the app, timed from the signal to the process's end.
-# Reports every run's time and the median, the 90th percentile and the slowest.
+# Reports every run's time and the median, the 90th percentile and the slowest,
+# with the steps of the slowest quit as the app traced them (METERIX_TRACE_QUIT).
 # The same quit of a bar never used is timed first, as the floor.
 #
 #   bench/quit-after-use.sh [runs] [meterix binary]
@@ -39,7 +40,7 @@ trap finish EXIT
 "$root/tests/e2e/make-fixture-home.sh" "$home"
 start_a11y_bus > /dev/null
 home_env "$home"
-app_env+=("${a11y_env[@]}")
+app_env+=("${a11y_env[@]}" METERIX_TRACE_QUIT=1)
 
 named_window() { xwininfo -root -tree | awk -v name="\"$1\": (\"meterix\"" 'index($0, name) {print $1; exit}'; }
 shown() { local w; w=$(named_window "$1"); [ -n "$w" ] && xwininfo -id "$w" | grep -q IsViewable; }
@@ -90,6 +91,7 @@ quit_ms() {
     pid=
     [ "$status" = 0 ] || { echo "quit-after-use.sh: the app ended with $status" >&2; exit 1; }
     quit_took=$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.0f", (e - s) * 1000}')
+    quit_steps=$(sed -n 's/^meterix: quit: //p' "$home/app.log")
 }
 
 report() { sort -n | awk '{v[NR] = $1} END {printf "median %d ms, 90th percentile %d ms, slowest %d ms over %d runs\n",
@@ -99,9 +101,12 @@ unused=()
 for ((i = 1; i <= 5; i++)); do quit_ms 0; unused+=("$quit_took"); done
 echo "never used: $(printf '%s\n' "${unused[@]}" | report)"
 used=()
+slowest=-1
 for ((i = 1; i <= runs; i++)); do
     quit_ms 1
     used+=("$quit_took")
+    [ "$quit_took" -le "$slowest" ] || { slowest=$quit_took; slowest_steps=$quit_steps; }
     echo "run $i: quit in ${used[-1]} ms after the panel, a screen and a card"
 done
 echo "after use: $(printf '%s\n' "${used[@]}" | report)"
+echo "the slowest quit's steps: $slowest_steps"

@@ -51,6 +51,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -93,6 +94,38 @@ void traceFirstPaint(FloatingPanel& panel) {
         std::fflush(stderr);
     });
 }
+
+// How long each step of the quit took, on stderr when asked for
+// (METERIX_TRACE_QUIT), for finding what a slow quit waits on.
+class QuitTrace {
+public:
+    explicit QuitTrace(bool on) : on_(on) {}
+    void start() {
+        if (on_) first_ = last_ = Clock::system().monotonicNow();
+    }
+    void lap(const char* step) {
+        if (!on_) return;
+        const auto now = Clock::system().monotonicNow();
+        laps_ += QStringLiteral(" %1 %2 ms;").arg(QLatin1String(step)).arg(milliseconds(last_, now), 0, 'f', 1);
+        last_ = now;
+    }
+    void end(bool returnsFromMain) const {
+        if (!on_) return;
+        std::fprintf(stderr, "meterix: quit:%s %s after %.1f ms\n", qPrintable(laps_),
+                     returnsFromMain ? "returning from main" : "ending at once", milliseconds(first_, last_));
+        std::fflush(stderr);
+    }
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    static double milliseconds(TimePoint from, TimePoint to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    }
+    bool on_;
+    QString laps_;
+    TimePoint first_;
+    TimePoint last_;
+};
 
 // The card slot: the shell knows only the factory, the card only the manager
 // and the look and language the bar follows.
@@ -332,25 +365,34 @@ void AppComposition::connectQuitPaths() {
     ProviderManager* manager = services_.manager;
     AccountUsageStore* store = services_.store;
     AccountRegistry* registry = services_.registry;
-    auto quitSequence = [manager, store, registry] {
+    auto quitSequence = [manager, store, registry,
+                         trace = QuitTrace(qEnvironmentVariableIsSet("METERIX_TRACE_QUIT"))]() mutable {
+        trace.start();
         // A fetch waiting on a probe's client or on a server then ends
         // within the grace.
         CLIProcessRunner::endRunningClients();
         CurlTransport::shared().cancelAll();
+        trace.lap("probes and transfers");
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
+        trace.lap(fetchesEnded ? "fetches and watcher" : "fetches (still running) and watcher");
         AccountIdentityLedger::shared().shutdown();
+        trace.lap("identity ledger");
         store->flush();
+        trace.lap("usage store");
         AppSettings::shared()->sync();
-        return fetchesEnded && !registry->hasResolverRunning();
+        trace.lap("settings");
+        const bool resolversEnded = !registry->hasResolverRunning();
+        trace.end(fetchesEnded && resolversEnded);
+        return fetchesEnded && resolversEnded;
     };
     std::unique_ptr<AppInstanceChannel>& instance = instance_;
-    QObject::connect(&app_, &QCoreApplication::aboutToQuit, [quitSequence, &instance] {
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, [quitSequence, &instance]() mutable {
         if (quitSequence()) return;
         instance.reset();
         std::fflush(nullptr);
         ::_exit(0);
     });
-    DisplayLossGuard::install(&X11WindowTraits::connectionBroken, [quitSequence, &instance] {
+    DisplayLossGuard::install(&X11WindowTraits::connectionBroken, [quitSequence, &instance]() mutable {
         quitSequence();
         instance.reset();
     });
