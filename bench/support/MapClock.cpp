@@ -1,8 +1,9 @@
 // Times a program's start on an X display: from its exec to the moment the
 // server maps a top-level window of the given name (the X server's own
 // MapNotify, so nothing the program reports about itself is trusted). Prints
-// the milliseconds on standard output, then ends the program (SIGTERM) and
-// waits for it. Used by bench/startup-ratio.sh; not a benchmark of its own.
+// the milliseconds on standard output, and after them the moment of the exec
+// in milliseconds since the epoch (for lining up what the program itself
+// reports), then ends the program (SIGTERM) and waits for it. Used by bench/startup-ratio.sh; not a benchmark of its own.
 //
 //   MapClock <window name> <seconds to give up after> <program> [arguments...]
 #include <xcb/xcb.h>
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
     const double launched = nowMs();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "MapClock: no window named \"%s\" was mapped\n", name.c_str());
         return 1;
     }
-    std::printf("%.1f\n", mapped - launched);
+    std::printf("%.1f %lld\n", mapped - launched,
+                static_cast<long long>(wall.tv_sec) * 1000 + static_cast<long long>(wall.tv_nsec / 1000000));
     return 0;
 }

@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace meterix {
@@ -86,12 +87,20 @@ void trimHeapAfterRefreshes(ProviderManager& manager, std::chrono::milliseconds 
     });
 }
 
-// The moment of the bar's first paint on stderr, for start-up measurements.
-void traceFirstPaint(FloatingPanel& panel) {
-    QObject::connect(&panel, &FloatingPanel::firstPainted, [] {
-        std::fprintf(stderr, "meterix: first paint at %lld ms since the epoch\n",
+// The moments of the bar's first size report (from which its reveal waits for
+// the content to settle) and of its first paint on stderr, for start-up
+// measurements.
+void traceStartUpMoments(FloatingPanel& panel, MultiProviderBarView& content) {
+    auto trace = [](const char* what) {
+        std::fprintf(stderr, "meterix: %s at %lld ms since the epoch\n", what,
                      static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         std::fflush(stderr);
+    };
+    QObject::connect(&panel, &FloatingPanel::firstPainted, [trace] { trace("first paint"); });
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(&content, &MultiProviderBarView::contentSizeChanged, [trace, reported] {
+        if (std::exchange(*reported, true)) return;
+        trace("first size report");
     });
 }
 
@@ -152,6 +161,7 @@ QRectF statusItemFrame(const AppDelegate& delegate) {
 AppComposition::AppComposition(QApplication& app, std::unique_ptr<AppInstanceChannel>& instance)
     : app_(app), instance_(instance) {
     startServices();
+    launchWhenRunning();
     startRefresh();
     composeFloatingBar();
     composeStatusPanel();
@@ -282,7 +292,7 @@ void AppComposition::composeBarPanel() {
                          &FloatingPanelController::updateContentSize);
         QObject::connect(content, &MultiProviderBarView::solidRegionChanged, panel.get(),
                          &FloatingPanel::setSolidRegion);
-        if (traceStartUp) traceFirstPaint(*panel);
+        if (traceStartUp) traceStartUpMoments(*panel, *content);
         content->setCardFactory(detailCards(services_.manager, barServices()));
         content->observe(*services_.manager);
         content->followSelection(*selection_);
@@ -398,8 +408,13 @@ void AppComposition::connectQuitPaths() {
     });
 }
 
+// Posted before the manager is made, which posts its start-up scan: the bar is
+// built and shown first, and the account resolvers and availability checks
+// start only then, so they neither hold up nor compete with the bar's first
+// size report.
 void AppComposition::launchWhenRunning() {
-    QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
+    QMetaObject::invokeMethod(
+        &app_, [this] { delegate_->applicationDidFinishLaunching(); }, Qt::QueuedConnection);
 }
 
 } // namespace meterix
