@@ -51,9 +51,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace meterix {
@@ -85,14 +87,54 @@ void trimHeapAfterRefreshes(ProviderManager& manager, std::chrono::milliseconds 
     });
 }
 
-// The moment of the bar's first paint on stderr, for start-up measurements.
-void traceFirstPaint(FloatingPanel& panel) {
-    QObject::connect(&panel, &FloatingPanel::firstPainted, [] {
-        std::fprintf(stderr, "meterix: first paint at %lld ms since the epoch\n",
+// The moments of the bar's first size report (from which its reveal waits for
+// the content to settle) and of its first paint on stderr, for start-up
+// measurements.
+void traceStartUpMoments(FloatingPanel& panel, MultiProviderBarView& content) {
+    auto trace = [](const char* what) {
+        std::fprintf(stderr, "meterix: %s at %lld ms since the epoch\n", what,
                      static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         std::fflush(stderr);
+    };
+    QObject::connect(&panel, &FloatingPanel::firstPainted, [trace] { trace("first paint"); });
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(&content, &MultiProviderBarView::contentSizeChanged, [trace, reported] {
+        if (std::exchange(*reported, true)) return;
+        trace("first size report");
     });
 }
+
+// How long each step of the quit took, on stderr when asked for
+// (METERIX_TRACE_QUIT), for finding what a slow quit waits on.
+class QuitTrace {
+public:
+    explicit QuitTrace(bool on) : on_(on) {}
+    void start() {
+        if (on_) first_ = last_ = Clock::system().monotonicNow();
+    }
+    void lap(const char* step) {
+        if (!on_) return;
+        const auto now = Clock::system().monotonicNow();
+        laps_ += QStringLiteral(" %1 %2 ms;").arg(QLatin1String(step)).arg(milliseconds(last_, now), 0, 'f', 1);
+        last_ = now;
+    }
+    void end(bool returnsFromMain) const {
+        if (!on_) return;
+        std::fprintf(stderr, "meterix: quit:%s %s after %.1f ms\n", qPrintable(laps_),
+                     returnsFromMain ? "returning from main" : "ending at once", milliseconds(first_, last_));
+        std::fflush(stderr);
+    }
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    static double milliseconds(TimePoint from, TimePoint to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    }
+    bool on_;
+    QString laps_;
+    TimePoint first_;
+    TimePoint last_;
+};
 
 // The card slot: the shell knows only the factory, the card only the manager
 // and the look and language the bar follows.
@@ -119,6 +161,7 @@ QRectF statusItemFrame(const AppDelegate& delegate) {
 AppComposition::AppComposition(QApplication& app, std::unique_ptr<AppInstanceChannel>& instance)
     : app_(app), instance_(instance) {
     startServices();
+    launchWhenRunning();
     startRefresh();
     composeFloatingBar();
     composeStatusPanel();
@@ -249,7 +292,7 @@ void AppComposition::composeBarPanel() {
                          &FloatingPanelController::updateContentSize);
         QObject::connect(content, &MultiProviderBarView::solidRegionChanged, panel.get(),
                          &FloatingPanel::setSolidRegion);
-        if (traceStartUp) traceFirstPaint(*panel);
+        if (traceStartUp) traceStartUpMoments(*panel, *content);
         content->setCardFactory(detailCards(services_.manager, barServices()));
         content->observe(*services_.manager);
         content->followSelection(*selection_);
@@ -332,32 +375,46 @@ void AppComposition::connectQuitPaths() {
     ProviderManager* manager = services_.manager;
     AccountUsageStore* store = services_.store;
     AccountRegistry* registry = services_.registry;
-    auto quitSequence = [manager, store, registry] {
+    auto quitSequence = [manager, store, registry,
+                         trace = QuitTrace(qEnvironmentVariableIsSet("METERIX_TRACE_QUIT"))]() mutable {
+        trace.start();
         // A fetch waiting on a probe's client or on a server then ends
         // within the grace.
         CLIProcessRunner::endRunningClients();
         CurlTransport::shared().cancelAll();
+        trace.lap("probes and transfers");
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
+        trace.lap(fetchesEnded ? "fetches and watcher" : "fetches (still running) and watcher");
         AccountIdentityLedger::shared().shutdown();
+        trace.lap("identity ledger");
         store->flush();
+        trace.lap("usage store");
         AppSettings::shared()->sync();
-        return fetchesEnded && !registry->hasResolverRunning();
+        trace.lap("settings");
+        const bool resolversEnded = !registry->hasResolverRunning();
+        trace.end(fetchesEnded && resolversEnded);
+        return fetchesEnded && resolversEnded;
     };
     std::unique_ptr<AppInstanceChannel>& instance = instance_;
-    QObject::connect(&app_, &QCoreApplication::aboutToQuit, [quitSequence, &instance] {
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, [quitSequence, &instance]() mutable {
         if (quitSequence()) return;
         instance.reset();
         std::fflush(nullptr);
         ::_exit(0);
     });
-    DisplayLossGuard::install(&X11WindowTraits::connectionBroken, [quitSequence, &instance] {
+    DisplayLossGuard::install(&X11WindowTraits::connectionBroken, [quitSequence, &instance]() mutable {
         quitSequence();
         instance.reset();
     });
 }
 
+// Posted before the manager is made, which posts its start-up scan: the bar is
+// built and shown first, and the account resolvers and availability checks
+// start only then, so they neither hold up nor compete with the bar's first
+// size report.
 void AppComposition::launchWhenRunning() {
-    QTimer::singleShot(0, delegate_.get(), &AppDelegate::applicationDidFinishLaunching);
+    QMetaObject::invokeMethod(
+        &app_, [this] { delegate_->applicationDidFinishLaunching(); }, Qt::QueuedConnection);
 }
 
 } // namespace meterix

@@ -38,9 +38,6 @@ public:
     AppComposition(const AppComposition&) = delete;
     AppComposition& operator=(const AppComposition&) = delete;
 
-    // Shows the bar and the status item once the event loop runs.
-    void launchWhenRunning();
-
 private:
     struct Services {
         MeterixPreferences* preferences = nullptr;
@@ -53,6 +50,8 @@ private:
     };
 
     void startServices();
+    // Shows the bar and the status item once the event loop runs.
+    void launchWhenRunning();
     void startRefresh();
     void composeFloatingBar();
     MultiProviderBarView::CatViewFactory catViews();

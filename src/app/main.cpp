@@ -120,6 +120,5 @@ int main(int argc, char** argv) {
     // does for the Quit command.
     QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
     AppComposition composition(app, instance);
-    composition.launchWhenRunning();
     return app.exec();
 }

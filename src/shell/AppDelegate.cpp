@@ -4,9 +4,45 @@
 #include "design/IconTile.h"
 #include "shell/FloatingPanelController.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace meterix {
+
+namespace {
+
+// The sparkles tile drawn at the size asked for, when it is asked for: each
+// size costs a shadow blur, and a tray shows one or two of them, while a
+// desktop without a tray asks for none. Drawn sizes are kept.
+class SparklesIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto it = drawn_.find(side);
+        if (it == drawn_.end()) it = drawn_.insert(side, QPixmap::fromImage(AppDelegate::sparklesImage(side)));
+        return *it;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+    }
+    QIconEngine* clone() const override { return new SparklesIconEngine(*this); }
+
+private:
+    QHash<int, QPixmap> drawn_;
+};
+
+} // namespace
 
 AppDelegate::AppDelegate(FloatingPanelController& bar, std::shared_ptr<QSettings> settings, QObject* parent)
     : QObject(parent), bar_(bar), settings_(std::move(settings)) {}
@@ -51,11 +87,7 @@ QImage AppDelegate::sparklesImage(int side, qreal devicePixelRatio) {
     return image;
 }
 
-QIcon AppDelegate::sparklesIcon() {
-    QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(sparklesImage(side)));
-    return icon;
-}
+QIcon AppDelegate::sparklesIcon() { return QIcon(new SparklesIconEngine()); }
 
 std::optional<QByteArray> AppDelegate::platformOverride(const QByteArray& qpaPlatform,
                                                         const QByteArray& waylandDisplay,

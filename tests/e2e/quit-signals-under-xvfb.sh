@@ -6,7 +6,8 @@
 # home's $XDG_DATA_HOME/Meterix. A stray signal whose default would kill
 # (SIGUSR1) sent over and over from a SIGTERM on until the app has ended is as
 # harmless in the quit's last moments as before it: status 0, and neither the
-# single-instance lock nor its socket left behind.
+# single-instance lock nor its socket left behind. The quit after a card's
+# reading has shown finds no fetch left to wait for.
 #
 #   quit-signals-under-xvfb.sh <meterix>
 set -euo pipefail
@@ -17,13 +18,17 @@ app=$1
 make_home
 
 for signal in HUP QUIT; do
-    start_app
+    start_app METERIX_TRACE_QUIT=1
     wait_for "$hang" bar_mapped || fail "SIG$signal: the bar never showed"
     wait_for "$hang" claude_shown || fail "SIG$signal: no Claude Code reading on the bar"
     send_signal() { kill -"$signal" "$app_pid"; }
     quit_right_after_a_reading click_claude send_signal
     app_ended "SIG$signal"
     quit_wrote_the_reading
+    # The card's refresh has ended once its reading shows, and nothing else
+    # was asked for: the quit finds no fetch to wait for and returns from main.
+    grep -q '^meterix: quit:.* fetches and watcher .* returning from main' "$home/app.log" ||
+        fail "SIG$signal: the quit found work left running: $(grep '^meterix: quit:' "$home/app.log")"
     [ ! -e "$home/run/meterix.sock" ] || fail "SIG$signal: the single-instance socket was left behind"
 done
 start_app

@@ -156,6 +156,14 @@ TEST(AppIcon, TheStatusItemShowsTheInstalledIconsSparklesTile) {
             stops << xml.attributes().value(QLatin1String("stop-color")).toString();
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(stops, (QStringList{colours.first().name(), colours.last().name()}));
+    // The icon draws the tile at whatever size the tray asks for, one of the
+    // listed sizes or not, and not scaled from another size.
+    const QIcon icon = AppDelegate::sparklesIcon();
+    for (int side : {22, 20, 64}) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  AppDelegate::sparklesImage(side));
+    }
     test::saveGrab(test::onBackdrop(AppDelegate::sparklesImage(24, 2.0), QColor(40, 40, 40)),
                    QStringLiteral("status-item-dark"));
     test::saveGrab(test::onBackdrop(AppDelegate::sparklesImage(24, 2.0), QColor(235, 235, 235)),
