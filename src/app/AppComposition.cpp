@@ -79,10 +79,10 @@ void trimHeapAfterRefreshes(ProviderManager& manager, std::chrono::milliseconds 
     trim->setSingleShot(true);
     trim->setInterval(threadsEnded + std::chrono::seconds(1));
     QObject::connect(trim, &QTimer::timeout, [] { ::malloc_trim(0); });
-    auto wasRefreshing = std::make_shared<bool>(manager.isRefreshing());
+    auto wasRefreshing = std::make_shared<bool>(manager.published().isRefreshing());
     QObject::connect(&manager, &ProviderManager::changed, trim, [&manager, trim, wasRefreshing] {
-        if (manager.isRefreshing() == *wasRefreshing) return;
-        *wasRefreshing = manager.isRefreshing();
+        if (manager.published().isRefreshing() == *wasRefreshing) return;
+        *wasRefreshing = manager.published().isRefreshing();
         if (!*wasRefreshing) trim->start();
     });
 }
@@ -350,7 +350,7 @@ void AppComposition::connectStatusPanel() {
     hooks.openSettings = [navigator] { navigator->push(MenuBarScreen::settings()); };
     hooks.refreshAll = [manager] { manager->refreshAll(true); };
     hooks.refreshOnOpen = [manager] {
-        manager->refreshOnDemand(manager->activeProviders(), ProviderManager::RefreshTrigger::userAction);
+        manager->refreshOnDemand(manager->published().activeProviders(), ProviderManager::RefreshTrigger::userAction);
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.statusItemFrame = [delegate] { return statusItemFrame(*delegate); };

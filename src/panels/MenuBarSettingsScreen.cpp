@@ -20,6 +20,7 @@
 #include "panels/SettingsModel.h"
 #include "panels/TextCapsuleBadge.h"
 #include "refresh/ProviderCommands.h"
+#include "refresh/ProviderQueries.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -143,7 +144,8 @@ MenuBarSettingsScreen::MenuBarSettingsScreen(MenuScreenContext context, Localiza
         // the two fields they show, not every filing.
         using Providers = std::pair<QList<AIProviderType>, QSet<AIProviderType>>;
         PresentedState::observeShown<Providers>(
-            *m, context_.preferences, this, [m] { return Providers(m->activeProviders(), m->detectedProviders()); },
+            *m, context_.preferences, this,
+            [m] { return Providers(m->published().activeProviders(), m->published().detectedProviders()); },
             [this](const Providers&) { syncProviders(); }, Delivery::atOnce);
     }
     if (AccountRegistry* r = context_.accounts) {
@@ -198,11 +200,11 @@ QWidget* MenuBarSettingsScreen::providerSection() {
 }
 
 void MenuBarSettingsScreen::syncProviders() {
-    const QList<AIProviderType> active =
-        context_.manager ? context_.manager->activeProviders() : QList<AIProviderType>{};
+    const ProviderQueries* published = context_.manager ? &context_.manager->published() : nullptr;
+    const QList<AIProviderType> active = published ? published->activeProviders() : QList<AIProviderType>{};
     for (ProviderToggleRow* row : providerRows_) {
         const AIProviderType p = row->state().provider;
-        const bool detected = context_.manager && context_.manager->isProviderDetected(p);
+        const bool detected = published && published->isProviderDetected(p);
         row->setState(SettingsModel::ProviderToggle::make(p, active, detected));
     }
 }

@@ -88,33 +88,33 @@ bool PresentedState::masksEmails(const MeterixPreferences* preferences) {
 }
 
 PresentedState PresentedState::of(const ProviderCommands& commands, bool maskEmails) {
-    const ProviderManager& manager = commands.published();
+    const ProviderQueries& published = commands.published();
     PresentedState s;
-    const auto& snapshots = manager.snapshots();
+    const auto& snapshots = published.snapshots();
     for (auto it = snapshots.constBegin(); it != snapshots.constEnd(); ++it)
         s.snapshots.insert(it.key(), presented(it.value(), maskEmails));
-    s.activeProviders = manager.activeProviders();
-    s.activeInUseProviders = manager.activeInUseProviders();
+    s.activeProviders = published.activeProviders();
+    s.activeInUseProviders = published.activeInUseProviders();
     for (AIProviderType p : s.activeProviders)
-        if (manager.isAppRunning(p)) s.appRunningProviders.insert(p);
-    s.isRefreshing = manager.isRefreshing();
+        if (published.isAppRunning(p)) s.appRunningProviders.insert(p);
+    s.isRefreshing = published.isRefreshing();
     return s;
 }
 
 PresentedAccounts PresentedState::accountsOf(const ProviderCommands& commands, AIProviderType provider,
                                              bool maskEmails) {
-    const ProviderManager& manager = commands.published();
+    const ProviderQueries& published = commands.published();
     PresentedAccounts a;
-    const QList<ResolvedAccount> found = manager.accounts(provider);
+    const QList<ResolvedAccount> found = published.accounts(provider);
     if (found.isEmpty()) return a;
-    if (const auto displayed = manager.displayedAccount(provider)) a.displayed = presented(*displayed, maskEmails);
+    if (const auto displayed = published.displayedAccount(provider)) a.displayed = presented(*displayed, maskEmails);
     for (const ResolvedAccount& account : found) {
         a.accounts.append(presented(account, maskEmails));
-        if (const auto reading = manager.bestKnownSnapshot(provider, account.id))
+        if (const auto reading = published.bestKnownSnapshot(provider, account.id))
             a.readings.insert(account.id, presented(*reading, maskEmails));
-        if (manager.isAccountRunning(provider, account.id)) a.running.insert(account.id);
+        if (published.isAccountRunning(provider, account.id)) a.running.insert(account.id);
         QList<AccountSource> apps;
-        for (const AccountSource& app : manager.runningApps(account))
+        for (const AccountSource& app : published.runningApps(account))
             apps.append(presented(app, maskEmails));
         if (!apps.isEmpty()) a.runningApps.insert(account.id, apps);
     }
@@ -137,7 +137,7 @@ void PresentedState::observe(const ProviderCommands& manager, const MeterixPrefe
 
 void PresentedState::observeChanges(const ProviderCommands& commands, const MeterixPreferences* preferences,
                                     QObject* receiver, std::function<void()> react, Delivery delivery) {
-    const ProviderManager& manager = commands.published();
+    const ProviderManager& manager = commands.published().manager();
     QPointer<const ProviderManager> source(&manager);
     auto follow = [source, react = std::move(react)] {
         if (source) react();

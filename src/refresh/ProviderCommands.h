@@ -4,19 +4,18 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSet>
 
 #include <functional>
 #include <optional>
 
 namespace meterix {
 
-class ProviderManager;
+class ProviderQueries;
 
 // What the views may ask of the provider manager: the commands a user's action
-// gives and the few facts those commands are weighed by. The views are handed
-// this, never the manager; they observe what it publishes through
-// PresentedState, which reads it from published().
+// gives and the one fact the refresh button is weighed by. The views are handed
+// this, never the manager; they read what it publishes through PresentedState,
+// which reads it from published().
 class ProviderCommands {
 public:
     enum class RefreshTrigger { userAction, activity };
@@ -41,11 +40,8 @@ public:
     // The refresh buttons' command: reads the provider anew unless readWait
     // says it cannot yet; then nothing starts and done runs at once.
     virtual void refreshByUser(AIProviderType provider, Done done = {}) = 0;
-    virtual const QList<AIProviderType>& activeProviders() const = 0;
-    virtual const QSet<AIProviderType>& detectedProviders() const = 0;
-    virtual bool isProviderDetected(AIProviderType provider) const = 0;
-    // The manager whose published state PresentedState reads and follows.
-    virtual const ProviderManager& published() const = 0;
+    // The manager's published state, which PresentedState reads and follows.
+    virtual const ProviderQueries& published() const = 0;
 
 protected:
     ~ProviderCommands() = default;

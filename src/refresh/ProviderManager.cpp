@@ -48,6 +48,7 @@ ProviderManager::ProviderManager(Dependencies dependencies, bool startMonitoring
                  [this](AIProviderType p) { refreshRepresentative(p); }, [this] { Q_EMIT changed(); }}),
       filer_(*deps_.accountRegistry, *deps_.usageStore, *deps_.clock, presence_,
              [this] { Q_EMIT changed(); }),
+      published_(*this, *deps_.accountRegistry, filer_, presence_, adapters_),
       fetches_(deps_.poolThreads, deps_.poolThreadExpiry,
                [this](AIProviderType p) { refreshProviderImpl(p, false, true, {}); }) {
     for (const auto& adapter : deps_.adapters)
@@ -55,10 +56,10 @@ ProviderManager::ProviderManager(Dependencies dependencies, bool startMonitoring
 
     const auto stored = deps_.preferences->enabledProviders();
     if (stored && !stored->isEmpty()) {
-        activeProviders_ = *stored;
+        published_.activeProviders_ = *stored;
     } else {
         for (const ProviderDescriptor* p : ProviderCatalogue::all())
-            if (p->onByDefault) activeProviders_.append(p->type);
+            if (p->onByDefault) published_.activeProviders_.append(p->type);
     }
 
     // Every completed scan moves the watcher's account folders along, whoever
@@ -133,8 +134,8 @@ void ProviderManager::adoptAvailable(const Adapters& available) {
         registerAdapter(adapter);
         detected.insert(adapter->type());
     }
-    if (detected != detectedProviders_) {
-        detectedProviders_ = detected;
+    if (detected != published_.detectedProviders_) {
+        published_.detectedProviders_ = detected;
         Q_EMIT changed();
     }
     MeterixPreferences& prefs = *deps_.preferences;
@@ -200,11 +201,11 @@ void ProviderManager::refreshAllImpl(bool forceSync, Done done) {
         if (done) done();
         return;
     }
-    if (++runningRefreshAlls_ == 1) Q_EMIT changed();
+    if (++published_.runningRefreshAlls_ == 1) Q_EMIT changed();
     QPointer<ProviderManager> self(this);
-    const QList<AIProviderType> providers = activeProviders_;
+    const QList<AIProviderType> providers = published_.activeProviders_;
     auto childDone = countdown(static_cast<int>(providers.size()), [self, done] {
-        if (self && --self->runningRefreshAlls_ == 0) Q_EMIT self->changed();
+        if (self && --self->published_.runningRefreshAlls_ == 0) Q_EMIT self->changed();
         if (done) done();
     });
     for (AIProviderType p : providers)
@@ -288,7 +289,7 @@ void ProviderManager::refreshOnDemand(const QList<AIProviderType>& providers, Re
 }
 
 void ProviderManager::toggleProvider(AIProviderType provider) {
-    QList<AIProviderType> list = activeProviders_;
+    QList<AIProviderType> list = published_.activeProviders_;
     if (list.contains(provider)) {
         if (list.size() >= 2) list.removeAll(provider);
     } else {
@@ -296,7 +297,7 @@ void ProviderManager::toggleProvider(AIProviderType provider) {
         refreshProvider(provider, false);
     }
     setActiveProviders(list);
-    deps_.preferences->setEnabledProviders(activeProviders_);
+    deps_.preferences->setEnabledProviders(published_.activeProviders_);
 }
 
 void ProviderManager::providerSelected(AIProviderType provider) { refreshProvider(provider, true); }
@@ -339,7 +340,7 @@ void ProviderManager::refreshRepresentative(AIProviderType provider) {
 
 void ProviderManager::handleActivity(const QSet<ActivitySignal>& signals_) {
     for (const ActivitySignal& s : signals_)
-        if (activeProviders_.contains(s.provider)) markInUse(s);
+        if (published_.activeProviders_.contains(s.provider)) markInUse(s);
 }
 
 void ProviderManager::markInUse(const ActivitySignal& signal) {
@@ -378,25 +379,7 @@ void ProviderManager::registerAlternateProfilePaths() {
     }
 }
 
-// MARK: queries
-
-QList<ResolvedAccount> ProviderManager::accounts(AIProviderType provider) const {
-    return deps_.accountRegistry->accounts(provider);
-}
-
-std::optional<UsageSnapshot> ProviderManager::snapshot(AIProviderType provider,
-                                                       const QString& accountID) const {
-    return filer_.snapshot(provider, accountID);
-}
-
-std::optional<UsageSnapshot> ProviderManager::bestKnownSnapshot(AIProviderType provider,
-                                                                const QString& accountID) const {
-    return filer_.bestKnownSnapshot(provider, accountID);
-}
-
-std::optional<ResolvedAccount> ProviderManager::displayedAccount(AIProviderType provider) const {
-    return filer_.displayedAccount(provider);
-}
+// MARK: the refresh button
 
 std::optional<ProviderManager::ReadWait> ProviderManager::readWait(AIProviderType provider) const {
     // A fetch under way is reading anew: a refresh asked now joins it.
@@ -418,29 +401,11 @@ void ProviderManager::refreshByUser(AIProviderType provider, Done done) {
     refreshProvider(provider, true, std::move(done));
 }
 
-bool ProviderManager::isAccountRunning(AIProviderType provider, const QString& accountID) const {
-    return presence_.isAccountRunning(provider, accountID);
-}
-
-bool ProviderManager::isProviderDetected(AIProviderType provider) const {
-    if (detectedProviders_.contains(provider)) return true;
-    const auto adapter = adapters_.value(provider);
-    return adapter && adapter->isDetected();
-}
-
-bool ProviderManager::isAppRunning(AIProviderType provider) const {
-    return presence_.isAppRunning(provider);
-}
-
-QList<AccountSource> ProviderManager::runningApps(const ResolvedAccount& account) const {
-    return presence_.runningApps(account);
-}
-
 // MARK: publishing
 
 void ProviderManager::setActiveProviders(const QList<AIProviderType>& providers) {
-    if (providers == activeProviders_) return;
-    activeProviders_ = providers;
+    if (providers == published_.activeProviders_) return;
+    published_.activeProviders_ = providers;
     Q_EMIT changed();
 }
 

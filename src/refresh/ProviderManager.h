@@ -7,6 +7,7 @@
 #include "refresh/ActivitySignal.h"
 #include "refresh/FetchRunner.h"
 #include "refresh/ProviderCommands.h"
+#include "refresh/ProviderQueries.h"
 #include "refresh/RefreshSchedule.h"
 #include "refresh/SnapshotFiler.h"
 #include "core/TimerSource.h"
@@ -43,10 +44,10 @@ struct ResolvedAccount;
 // state: RefreshSchedule decides when a provider may be fetched, FetchRunner
 // runs the fetches on its pool and holds their waiters, SnapshotFiler files
 // the readings and keeps the shown ones, ActivityPresence knows who is at
-// work; the manager carries the commands and ties the parts together.
+// work; the manager carries the commands and ties the parts together. What it
+// publishes is read through ProviderQueries (published()), never through it.
 class ProviderManager : public QObject, public ProviderCommands {
     Q_OBJECT
-    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
 
   public:
     using Adapters = QList<std::shared_ptr<AIProviderAdapter>>;
@@ -83,18 +84,6 @@ class ProviderManager : public QObject, public ProviderCommands {
     ProviderManager(Dependencies dependencies, bool startMonitoring, QObject* parent = nullptr);
     ~ProviderManager() override;
 
-    // MARK: published state
-    const QHash<AIProviderType, UsageSnapshot>& snapshots() const { return filer_.snapshots(); }
-    const QHash<AIProviderType, QMap<QString, UsageSnapshot>>& accountSnapshots() const {
-        return filer_.accountSnapshots();
-    }
-    const QSet<RunningKey>& runningAccounts() const { return presence_.runningAccounts(); }
-    const QSet<RunningKey>& runningAppAccounts() const { return presence_.runningAppAccounts(); }
-    const QList<AIProviderType>& activeProviders() const override { return activeProviders_; }
-    const QSet<AIProviderType>& detectedProviders() const override { return detectedProviders_; }
-    const QSet<AIProviderType>& activeInUseProviders() const { return presence_.inUseProviders(); }
-    bool isRefreshing() const { return runningRefreshAlls_ > 0; }
-
     // MARK: commands (GUI thread; `done` runs when the work has finished)
     void refreshAll(bool forceSync, Done done = {}) override;
     void refreshProvider(AIProviderType provider, bool forceSync, Done done = {});
@@ -104,30 +93,19 @@ class ProviderManager : public QObject, public ProviderCommands {
     // cooldowns, even when the card was open already.
     void providerSelected(AIProviderType provider);
     void rescanAccounts(Done done = {}) override;
+    std::optional<ReadWait> readWait(AIProviderType provider) const override;
+    void refreshByUser(AIProviderType provider, Done done = {}) override;
 
     // Stops timers, the watcher and new fetches, and waits up to timeoutMs for
     // fetches in flight. Called when the app quits. False when some fetch was
     // still running at the end of the wait.
     bool shutdown(int timeoutMs);
 
-    // MARK: queries
-    QList<ResolvedAccount> accounts(AIProviderType provider) const;
-    std::optional<UsageSnapshot> snapshot(AIProviderType provider, const QString& accountID) const;
-    std::optional<UsageSnapshot> bestKnownSnapshot(AIProviderType provider, const QString& accountID) const;
-    std::optional<ResolvedAccount> displayedAccount(AIProviderType provider) const;
-    std::optional<ReadWait> readWait(AIProviderType provider) const override;
-    void refreshByUser(AIProviderType provider, Done done = {}) override;
-    bool isAccountRunning(AIProviderType provider, const QString& accountID) const;
-    bool isProviderDetected(AIProviderType provider) const override;
-    const ProviderManager& published() const override { return *this; }
-    // It has written activity in the last few seconds.
-    bool isProviderInUse(AIProviderType provider) const { return activeInUseProviders().contains(provider); }
-    bool isAppRunning(AIProviderType provider) const;
-    QList<AccountSource> runningApps(const ResolvedAccount& account) const;
+    // What it publishes and the questions asked of it, read.
+    const ProviderQueries& published() const override { return published_; }
 
     // MARK: activity (the watcher's sets arrive here on the GUI thread)
     void handleActivity(const QSet<ActivitySignal>& signals_);
-    void markInUse(const ActivitySignal& signal);
     void refreshRunningApps();
     void registerAlternateProfilePaths();
 
@@ -137,11 +115,10 @@ class ProviderManager : public QObject, public ProviderCommands {
 
     // MARK: filing (one fetch's readings)
     void apply(QList<UsageSnapshot> fetched, AIProviderType provider);
-    void refreshRepresentative(AIProviderType provider);
 
   Q_SIGNALS:
-    // Some published field above changed (sent once per change, after it is
-    // made). Every view observes the published state through this one signal,
+    // Some field of the published state changed (sent once per change, after
+    // it is made). Every view observes the published state through this one signal,
     // so a new field needs no signal of its own.
     void changed();
     // The start-up sequence has run to its end (the poll is armed).
@@ -163,6 +140,8 @@ class ProviderManager : public QObject, public ProviderCommands {
     void updateWatcherAccountPaths();
     void updateRunningAppsWatching();
     void setActiveProviders(const QList<AIProviderType>& providers);
+    void markInUse(const ActivitySignal& signal);
+    void refreshRepresentative(AIProviderType provider);
     bool allowsCollection() const { return schedule_.allowsCollection(); }
 
     Dependencies deps_;
@@ -173,10 +152,10 @@ class ProviderManager : public QObject, public ProviderCommands {
     ActivityPresence presence_;
     SnapshotFiler filer_;
 
-    QHash<AIProviderType, std::shared_ptr<AIProviderAdapter>> adapters_;
-    QList<AIProviderType> activeProviders_;
-    QSet<AIProviderType> detectedProviders_;
-    int runningRefreshAlls_ = 0;
+    ProviderQueries::Adapters adapters_;
+    // The active and detected providers and the refreshes running, as
+    // published; the rest it reads from the parts above.
+    ProviderQueries published_;
 
     bool accepting_ = true;
     bool monitoring_ = false;

@@ -239,7 +239,7 @@ TEST_F(OverviewScreenTest, ARowsBadgeGrowsInAndTheOldOneShrinksAway) {
 TEST_F(OverviewScreenTest, AnOverviewBuiltDuringARefreshShowsItBusyButUpright) {
     test::ScreenFixture f;
     f.manager->refreshAll(true);
-    ASSERT_TRUE(f.manager->isRefreshing());
+    ASSERT_TRUE(f.manager->published().isRefreshing());
     MenuBarOverviewScreen screen(f.context());
     screen.show();
     MenuCommandRow* refresh = test::part<MenuCommandRow>(screen, QStringLiteral("refreshRow"));
@@ -253,7 +253,7 @@ TEST_F(OverviewScreenTest, AnOverviewBuiltDuringARefreshShowsItBusyButUpright) {
     EXPECT_FALSE(test::isTurning(*refresh));
 
     // It turns from the next refresh that starts while it is shown.
-    ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.manager->published().isRefreshing(); }));
     screen.setState(PresentedState::of(*f.manager, true));
     EXPECT_FALSE(refresh->isBusy());
     EXPECT_EQ(refresh->title(), QStringLiteral("Refresh All"));
@@ -261,7 +261,7 @@ TEST_F(OverviewScreenTest, AnOverviewBuiltDuringARefreshShowsItBusyButUpright) {
     screen.setState(PresentedState::of(*f.manager, true));
     EXPECT_TRUE(refresh->isBusy());
     EXPECT_TRUE(test::isTurning(*refresh));
-    ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.manager->published().isRefreshing(); }));
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(ProviderScreen, AReadingWithoutAFigureTellsItsOwnReasonAsTheCardDoes) {
             EXPECT_EQ(accountRows[0]->model().secondLine(f.clock), QStringLiteral("On the bar"));
         }
         // The notice is the card's own, word for word.
-        const auto card = DetailGlassCardView::display(f.manager->snapshots().value(r.provider), {}, f.clock,
+        const auto card = DetailGlassCardView::display(f.manager->published().snapshots().value(r.provider), {}, f.clock,
                                                        QLocale::c());
         ASSERT_TRUE(card.notice);
         auto* notice = static_cast<InsetSection*>(test::part(*screen, QStringLiteral("noDataNotice")));
@@ -300,7 +300,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
         auto screen = open(f, P::claudeCode);
         settle(*screen);
         f.manager->refreshAll(true);
-        ASSERT_TRUE(f.manager->isRefreshing());
+        ASSERT_TRUE(f.manager->published().isRefreshing());
         const QPointer<QWidget> content = screen->content();
         const QPointer<MenuCommandRow> refresh = test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0);
         const QPointer<QuotaHeroView> hero = test::part<QuotaHeroView>(*screen, QStringLiteral("hero"));
@@ -391,7 +391,7 @@ TEST_F(ProviderScreen, APublishedChangeKeepsTheRowsOfTheSameShape) {
             break;
         }
         f.adapters.value(P::claudeCode)->release();
-        ASSERT_TRUE(test::waitUntil([&] { return !f.manager->isRefreshing(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !f.manager->published().isRefreshing(); }));
         settle(*screen);
         EXPECT_FALSE(test::isTurning(*test::parts<MenuCommandRow>(*screen, QStringLiteral("actionRow")).value(0)));
         test::speak(ResolvedLanguage::english);

@@ -84,15 +84,15 @@ TEST_F(SettingsScreen, TheLastProviderOnTheBarCannotBeSwitchedOff) {
     EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, P::kimi)->toolTip().isEmpty());
     EXPECT_FALSE(note(P::kimi)->isVisibleTo(screen.get()));
     QTest::mouseClick(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch")), Qt::LeftButton); // disabled: nothing happens
-    EXPECT_EQ(f.manager->activeProviders(), QList<P>{P::claudeCode});
+    EXPECT_EQ(f.manager->published().activeProviders(), QList<P>{P::claudeCode});
 
     // Two on: both switches work; switching one off locks the other.
     QTest::mouseClick(test::providerRow<ProviderToggleRow>(*screen, P::kimi)->findChild<SwitchToggleStyle*>(QStringLiteral("switch")), Qt::LeftButton);
-    EXPECT_EQ(f.manager->activeProviders(), (QList<P>{P::claudeCode, P::kimi}));
+    EXPECT_EQ(f.manager->published().activeProviders(), (QList<P>{P::claudeCode, P::kimi}));
     EXPECT_TRUE(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isEnabled());
     EXPECT_TRUE(test::providerRow<ProviderToggleRow>(*screen, P::kimi)->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isChecked());
     QTest::mouseClick(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch")), Qt::LeftButton);
-    EXPECT_EQ(f.manager->activeProviders(), QList<P>{P::kimi});
+    EXPECT_EQ(f.manager->published().activeProviders(), QList<P>{P::kimi});
     EXPECT_EQ(f.preferences->enabledProviders(), QList<P>{P::kimi});
     EXPECT_FALSE(claude->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isChecked());
     EXPECT_FALSE(test::providerRow<ProviderToggleRow>(*screen, P::kimi)->findChild<SwitchToggleStyle*>(QStringLiteral("switch"))->isEnabled());
@@ -158,11 +158,11 @@ TEST_F(SettingsScreen, DetectionOnAgainMarksRunningAppsOnlyAfterTheScanFoundThei
     // Off: the accounts are gone, and so is the running mark that was theirs.
     ASSERT_TRUE(test::waitUntil(
         [&] { return f.registry->accounts(P::claudeCode).isEmpty() && !f.registry->isScanning(); }));
-    EXPECT_FALSE(f.manager->isAccountRunning(P::claudeCode, QStringLiteral("u-1")));
+    EXPECT_FALSE(f.manager->published().isAccountRunning(P::claudeCode, QStringLiteral("u-1")));
     // On: scanned first, then the running apps are matched to what was found.
     flip(test::part<MenuToggleRow>(*screen, QStringLiteral("accountDetectionRow")));
     ASSERT_TRUE(
-        test::waitUntil([&] { return f.manager->isAccountRunning(P::claudeCode, QStringLiteral("u-1")); }));
+        test::waitUntil([&] { return f.manager->published().isAccountRunning(P::claudeCode, QStringLiteral("u-1")); }));
     EXPECT_EQ(f.registry->accounts(P::claudeCode).size(), 1);
 }
 

@@ -185,6 +185,8 @@ class Manager : public ::testing::Test {
         manager = std::make_unique<ProviderManager>(std::move(d), monitor);
     }
 
+    const ProviderQueries& published() const { return manager->published(); }
+
     // Runs one refresh to its end.
     void refresh(AIProviderType p, bool force) {
         bool done = false;
@@ -214,17 +216,17 @@ TEST_F(Manager, StartsWithPlaceholdersAndTheDefaultProviders) {
     preferences->setEnabledProviders(QList<AIProviderType>{}); // a stored empty list counts as none
     build();
     // A placeholder for every provider there is, and for nothing else.
-    EXPECT_EQ(manager->snapshots().size(), allProviderTypes().size());
+    EXPECT_EQ(published().snapshots().size(), allProviderTypes().size());
     for (AIProviderType p : allProviderTypes())
-        EXPECT_TRUE(manager->snapshots().contains(p)) << rawValue(p).toStdString();
-    for (const UsageSnapshot& s : manager->snapshots()) {
+        EXPECT_TRUE(published().snapshots().contains(p)) << rawValue(p).toStdString();
+    for (const UsageSnapshot& s : published().snapshots()) {
         EXPECT_EQ(s.unavailableReason, UsageUnavailableReason::notConfigured);
         EXPECT_TRUE(s.isSimulated());
     }
-    EXPECT_EQ(manager->activeProviders(),
+    EXPECT_EQ(published().activeProviders(),
               (QList<AIProviderType>{AIProviderType::claudeCode, AIProviderType::openAICodex,
                                      AIProviderType::antigravity}));
-    EXPECT_FALSE(manager->isProviderDetected(AIProviderType::groq));
+    EXPECT_FALSE(published().isProviderDetected(AIProviderType::groq));
 }
 
 TEST_F(Manager, FirstLaunchActivatesWhatWasDetectedInCatalogueOrder) {
@@ -234,11 +236,11 @@ TEST_F(Manager, FirstLaunchActivatesWhatWasDetectedInCatalogueOrder) {
     bool started = false;
     QObject::connect(manager.get(), &ProviderManager::startUpFinished, [&] { started = true; });
     ASSERT_TRUE(test::waitUntil([&] { return started; }));
-    EXPECT_EQ(manager->activeProviders(),
+    EXPECT_EQ(published().activeProviders(),
               (QList<AIProviderType>{AIProviderType::cursor, AIProviderType::zed}));
-    EXPECT_EQ(preferences->enabledProviders(), manager->activeProviders());
+    EXPECT_EQ(preferences->enabledProviders(), published().activeProviders());
     EXPECT_TRUE(preferences->hasCustomizedProviders());
-    EXPECT_EQ(manager->detectedProviders(),
+    EXPECT_EQ(published().detectedProviders(),
               (QSet<AIProviderType>{AIProviderType::cursor, AIProviderType::zed}));
     EXPECT_EQ(adapters[AIProviderType::zed]->calls(), 1); // the start-up refresh, forced
     EXPECT_TRUE(adapters[AIProviderType::zed]->lastForce());
@@ -276,7 +278,7 @@ TEST_F(Manager, FirstLaunchWithNothingDetectedLeavesTheSettingsAlone) {
     bool started = false;
     QObject::connect(manager.get(), &ProviderManager::startUpFinished, [&] { started = true; });
     ASSERT_TRUE(test::waitUntil([&] { return started; }));
-    EXPECT_EQ(manager->activeProviders().size(), 3);
+    EXPECT_EQ(published().activeProviders().size(), 3);
     EXPECT_FALSE(preferences->hasCustomizedProviders());
     EXPECT_FALSE(settings->contains(QStringLiteral("enabledProvidersJSON")));
 }
@@ -293,7 +295,7 @@ TEST_F(Manager, TwoRefreshesOfOneProviderShareOneFetch) {
     claude.release();
     ASSERT_TRUE(test::waitUntil([&] { return done == 2; }));
     EXPECT_EQ(claude.calls(), 1);
-    EXPECT_EQ(manager->snapshots()[AIProviderType::claudeCode].headlineRemainingPercentage, 50);
+    EXPECT_EQ(published().snapshots()[AIProviderType::claudeCode].headlineRemainingPercentage, 50);
 }
 
 // At start Claude Code's probe takes the one slot; Antigravity's, declined for
@@ -423,15 +425,15 @@ TEST_F(Manager, IsRefreshingStaysTrueWhileAnyRefreshAllRuns) {
     claude.hold();
     int finished = 0;
     manager->refreshAll(true, [&] { ++finished; });
-    EXPECT_TRUE(manager->isRefreshing());
+    EXPECT_TRUE(published().isRefreshing());
     // The second one finds every provider in flight or cooling down, but must
     // not clear the flag while the first still runs.
     manager->refreshAll(false, [&] { ++finished; });
     ASSERT_TRUE(test::waitUntil([&] { return adapters[AIProviderType::antigravity]->calls() == 1; }));
-    EXPECT_TRUE(manager->isRefreshing());
+    EXPECT_TRUE(published().isRefreshing());
     claude.release();
     ASSERT_TRUE(test::waitUntil([&] { return finished == 2; }));
-    EXPECT_FALSE(manager->isRefreshing());
+    EXPECT_FALSE(published().isRefreshing());
 }
 
 TEST_F(Manager, AFailedFetchMarksShownFiguresAndKeepsThem) {
@@ -440,13 +442,13 @@ TEST_F(Manager, AFailedFetchMarksShownFiguresAndKeepsThem) {
     refresh(AIProviderType::claudeCode, true);
     adapters[AIProviderType::claudeCode]->throwIt = true;
     refresh(AIProviderType::claudeCode, true);
-    const UsageSnapshot shown = manager->snapshots()[AIProviderType::claudeCode];
+    const UsageSnapshot shown = published().snapshots()[AIProviderType::claudeCode];
     EXPECT_EQ(shown.fetchError, FetchError::refreshFailed);
     EXPECT_EQ(shown.headlineRemainingPercentage, 50);
     // a placeholder (no figures, a reason) is left as it is
     adapters[AIProviderType::groq]->throwIt = true;
     refresh(AIProviderType::groq, true);
-    EXPECT_FALSE(manager->snapshots()[AIProviderType::groq].fetchError);
+    EXPECT_FALSE(published().snapshots()[AIProviderType::groq].fetchError);
 }
 
 // A reading stamped while the clock ran 9 h ahead (a hardware clock kept in
@@ -464,10 +466,10 @@ TEST_F(Manager, AReadingStampedAheadOfTheClockGivesWayToTheReadingsThatFollow) {
         groq.stamp = clock.now();
         groq.percent = hourly;
         refresh(AIProviderType::groq, true);
-        EXPECT_EQ(manager->snapshots()[AIProviderType::groq].headlineRemainingPercentage, hourly);
-        EXPECT_EQ(manager->accountSnapshots()[AIProviderType::groq]["k"].headlineRemainingPercentage, hourly);
+        EXPECT_EQ(published().snapshots()[AIProviderType::groq].headlineRemainingPercentage, hourly);
+        EXPECT_EQ(published().accountSnapshots()[AIProviderType::groq]["k"].headlineRemainingPercentage, hourly);
     }
-    EXPECT_EQ(manager->snapshots()[AIProviderType::groq].capturedAt, right.addSecs(90));
+    EXPECT_EQ(published().snapshots()[AIProviderType::groq].capturedAt, right.addSecs(90));
     store->flush();
     const auto stored = AccountUsageStore(home.file(QStringLiteral("usage.json")), clock)
                             .snapshot(AIProviderType::groq, QStringLiteral("k"));
@@ -479,11 +481,11 @@ TEST_F(Manager, ToggleKeepsTheLastProviderAndAppendsNewOnes) {
     preferences->setEnabledProviders(QList<AIProviderType>{AIProviderType::groq});
     build();
     manager->toggleProvider(AIProviderType::groq);
-    EXPECT_EQ(manager->activeProviders(), QList<AIProviderType>{AIProviderType::groq});
+    EXPECT_EQ(published().activeProviders(), QList<AIProviderType>{AIProviderType::groq});
     manager->toggleProvider(AIProviderType::kimi);
-    EXPECT_EQ(manager->activeProviders(),
+    EXPECT_EQ(published().activeProviders(),
               (QList<AIProviderType>{AIProviderType::groq, AIProviderType::kimi}));
-    EXPECT_EQ(preferences->enabledProviders(), manager->activeProviders());
+    EXPECT_EQ(preferences->enabledProviders(), published().activeProviders());
     ASSERT_TRUE(test::fetchEnded(*manager, AIProviderType::kimi));
     EXPECT_EQ(adapters[AIProviderType::kimi]->calls(), 1);
 }
@@ -532,7 +534,7 @@ TEST_F(Manager, AnObserverOfAnotherPartHearsOnlyOfItsChanges) {
     QObject receiver;
     QList<qsizetype> shown;
     PresentedState::observeShown<qsizetype>(
-        *manager, preferences.get(), &receiver, [&] { return manager->activeProviders().size(); },
+        *manager, preferences.get(), &receiver, [&] { return published().activeProviders().size(); },
         [&](const qsizetype& count) { shown.append(count); }, PresentedState::Delivery::atOnce);
     preferences->setMaskAccountEmails(!preferences->maskAccountEmails()); // the same two providers
     manager->toggleProvider(AIProviderType::deepseek);
@@ -555,20 +557,20 @@ TEST_F(Manager, ActivityMarksInUseAndSettlesThreeSecondsAfterTheLastSignal) {
     build();
     manager->handleActivity({ActivitySignal{AIProviderType::claudeCode, QStringLiteral("acct")},
                              ActivitySignal{AIProviderType::groq, std::nullopt}}); // groq is not active
-    EXPECT_TRUE(manager->isProviderInUse(AIProviderType::claudeCode));
-    EXPECT_FALSE(manager->isProviderInUse(AIProviderType::groq));
-    EXPECT_EQ(manager->runningAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::claudeCode, QStringLiteral("acct")}}));
+    EXPECT_TRUE(published().isProviderInUse(AIProviderType::claudeCode));
+    EXPECT_FALSE(published().isProviderInUse(AIProviderType::groq));
+    EXPECT_EQ(published().runningAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::claudeCode, QStringLiteral("acct")}}));
     ASSERT_TRUE(test::fetchEnded(*manager, AIProviderType::claudeCode));
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1);
     for (int i = 0; i < 5; ++i) {
         timers.advance(1);
         manager->handleActivity({ActivitySignal{AIProviderType::claudeCode, std::nullopt}});
     }
-    EXPECT_TRUE(manager->isProviderInUse(AIProviderType::claudeCode));
+    EXPECT_TRUE(published().isProviderInUse(AIProviderType::claudeCode));
     EXPECT_EQ(adapters[AIProviderType::claudeCode]->calls(), 1); // one on-demand refresh per burst start
     timers.advance(3);
-    EXPECT_FALSE(manager->isProviderInUse(AIProviderType::claudeCode));
-    EXPECT_TRUE(manager->runningAccounts().isEmpty());
+    EXPECT_FALSE(published().isProviderInUse(AIProviderType::claudeCode));
+    EXPECT_TRUE(published().runningAccounts().isEmpty());
     // 8 s after the first on-demand refresh: deferred to the 10 s floor
     timers.advance(2);
     ASSERT_TRUE(test::waitUntil([&] { return adapters[AIProviderType::claudeCode]->calls() == 2; }));
@@ -642,24 +644,25 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     d.timers = &timers;
     d.runningApplications = &apps;
     ProviderManager m(std::move(d), false);
+    const ProviderQueries& published = m.published();
     apps.rescan();
     m.refreshRunningApps();
-    EXPECT_TRUE(m.isAppRunning(AIProviderType::cursor));
-    EXPECT_TRUE(m.isAccountRunning(AIProviderType::cursor, QStringLiteral("me@example.com")));
-    EXPECT_EQ(m.runningAppAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::cursor, QStringLiteral("me@example.com")}}));
+    EXPECT_TRUE(published.isAppRunning(AIProviderType::cursor));
+    EXPECT_TRUE(published.isAccountRunning(AIProviderType::cursor, QStringLiteral("me@example.com")));
+    EXPECT_EQ(published.runningAppAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::cursor, QStringLiteral("me@example.com")}}));
     const auto account = registry->account(AIProviderType::cursor, QStringLiteral("me@example.com"));
     ASSERT_TRUE(account);
-    EXPECT_EQ(m.runningApps(*account).size(), 1);
+    EXPECT_EQ(published.runningApps(*account).size(), 1);
 
-    int published = 0;
-    QObject::connect(&m, &ProviderManager::changed, [&] { ++published; });
+    int changes = 0;
+    QObject::connect(&m, &ProviderManager::changed, [&] { ++changes; });
     m.refreshRunningApps(); // nothing changed: nothing published
-    EXPECT_EQ(published, 0);
+    EXPECT_EQ(changes, 0);
     QFile::remove(proc.file(QStringLiteral("4242/cmdline")));
     proc.write(QStringLiteral("4242/cmdline"), "bash");
     apps.rescan();
     m.refreshRunningApps();
-    EXPECT_EQ(published, 1);
-    EXPECT_FALSE(m.isAppRunning(AIProviderType::cursor));
-    EXPECT_TRUE(m.runningAppAccounts().isEmpty());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(published.isAppRunning(AIProviderType::cursor));
+    EXPECT_TRUE(published.runningAppAccounts().isEmpty());
 }

@@ -62,29 +62,30 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     d.home = home;
     d.isLidClosed = [] { return false; };
     ProviderManager manager(std::move(d), true);
+    const ProviderQueries& published = manager.published();
     bool started = false;
     QObject::connect(&manager, &ProviderManager::startUpFinished, [&] { started = true; });
     ASSERT_TRUE(test::waitUntil([&] { return started; }, 60000));
 
     // Only Claude Code is on this machine: it became the bar's one provider.
-    EXPECT_TRUE(manager.detectedProviders().contains(AIProviderType::claudeCode));
-    EXPECT_EQ(manager.activeProviders().first(), AIProviderType::claudeCode);
+    EXPECT_TRUE(published.detectedProviders().contains(AIProviderType::claudeCode));
+    EXPECT_EQ(published.activeProviders().first(), AIProviderType::claudeCode);
     EXPECT_TRUE(preferences.hasCustomizedProviders());
     EXPECT_TRUE(registry.lastScanDate().isValid());
 
-    const UsageSnapshot shown = manager.snapshots().value(AIProviderType::claudeCode);
+    const UsageSnapshot shown = published.snapshots().value(AIProviderType::claudeCode);
     EXPECT_EQ(shown.accountID, QStringLiteral("u-1"));
     EXPECT_EQ(shown.headlineRemainingPercentage, 70);
     EXPECT_EQ(shown.weeklyRemainingPercentage, 40);
     EXPECT_EQ(shown.strategyUsed, FetchStrategy::localFileCache);
     // Filed under its account, and only there.
-    EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-1")), shown);
-    EXPECT_EQ(manager.snapshot(AIProviderType::claudeCode, QStringLiteral("u-2")), std::nullopt);
-    EXPECT_EQ(manager.snapshot(AIProviderType::openAICodex, QStringLiteral("u-1")), std::nullopt);
-    EXPECT_EQ(manager.accountSnapshots().value(AIProviderType::claudeCode).keys(), QStringList{QStringLiteral("u-1")});
+    EXPECT_EQ(published.snapshot(AIProviderType::claudeCode, QStringLiteral("u-1")), shown);
+    EXPECT_EQ(published.snapshot(AIProviderType::claudeCode, QStringLiteral("u-2")), std::nullopt);
+    EXPECT_EQ(published.snapshot(AIProviderType::openAICodex, QStringLiteral("u-1")), std::nullopt);
+    EXPECT_EQ(published.accountSnapshots().value(AIProviderType::claudeCode).keys(), QStringList{QStringLiteral("u-1")});
     EXPECT_TRUE(log.contains(QStringLiteral("Fetching usage for claude")));
     // Every other provider still shows its placeholder.
-    EXPECT_TRUE(manager.snapshots().value(AIProviderType::groq).isSimulated());
+    EXPECT_TRUE(published.snapshots().value(AIProviderType::groq).isSimulated());
 
     store.flush();
     const auto onDisk = JsonStoreFile(joinPath(home, QStringLiteral("usage.json"))).load();
