@@ -2,7 +2,6 @@
 
 #include "accounts/AccountFileReader.h"
 #include "accounts/AccountRegistry.h"
-#include "accounts/ResolvedAccount.h"
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"

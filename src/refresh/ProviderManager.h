@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 
@@ -27,7 +26,6 @@
 namespace meterix {
 
 class AccountRegistry;
-struct AccountSource;
 class AccountUsageStore;
 class AIActivityRuleRegistry;
 class InotifyFolderWatcher;
@@ -35,12 +33,11 @@ class MeterixPreferences;
 class PowerMonitor;
 class ProbeGate;
 class RunningApplications;
-struct ResolvedAccount;
 
-// The one object the views read usage from: it owns the adapters, decides which
-// providers are active and detected, refreshes them (on a 45 s poll, on demand,
-// on activity, on selection), files the readings per account and publishes the
-// result. Lives on the GUI thread. It is made of parts, each with its own
+// Where the usage the views show comes from: it owns the adapters, decides
+// which providers are active and detected, refreshes them (on a 45 s poll, on
+// demand, on activity, on selection), files the readings per account and
+// publishes the result. Lives on the GUI thread. It is made of parts, each with its own
 // state: RefreshSchedule decides when a provider may be fetched, FetchRunner
 // runs the fetches on its pool and holds their waiters, SnapshotFiler files
 // the readings and keeps the shown ones, ActivityPresence knows who is at
