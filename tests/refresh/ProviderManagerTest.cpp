@@ -186,7 +186,6 @@ class Manager : public ::testing::Test {
     }
 
     const ProviderQueries& published() const { return manager->published(); }
-
     // Runs one refresh to its end.
     void refresh(AIProviderType p, bool force) {
         bool done = false;
@@ -644,25 +643,24 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     d.timers = &timers;
     d.runningApplications = &apps;
     ProviderManager m(std::move(d), false);
-    const ProviderQueries& published = m.published();
     apps.rescan();
     m.refreshRunningApps();
-    EXPECT_TRUE(published.isAppRunning(AIProviderType::cursor));
-    EXPECT_TRUE(published.isAccountRunning(AIProviderType::cursor, QStringLiteral("me@example.com")));
-    EXPECT_EQ(published.runningAppAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::cursor, QStringLiteral("me@example.com")}}));
+    EXPECT_TRUE(m.published().isAppRunning(AIProviderType::cursor));
+    EXPECT_TRUE(m.published().isAccountRunning(AIProviderType::cursor, QStringLiteral("me@example.com")));
+    EXPECT_EQ(m.published().runningAppAccounts(), (QSet<RunningKey>{RunningKey{AIProviderType::cursor, QStringLiteral("me@example.com")}}));
     const auto account = registry->account(AIProviderType::cursor, QStringLiteral("me@example.com"));
     ASSERT_TRUE(account);
-    EXPECT_EQ(published.runningApps(*account).size(), 1);
+    EXPECT_EQ(m.published().runningApps(*account).size(), 1);
 
-    int changes = 0;
-    QObject::connect(&m, &ProviderManager::changed, [&] { ++changes; });
+    int published = 0;
+    QObject::connect(&m, &ProviderManager::changed, [&] { ++published; });
     m.refreshRunningApps(); // nothing changed: nothing published
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(published, 0);
     QFile::remove(proc.file(QStringLiteral("4242/cmdline")));
     proc.write(QStringLiteral("4242/cmdline"), "bash");
     apps.rescan();
     m.refreshRunningApps();
-    EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(published.isAppRunning(AIProviderType::cursor));
-    EXPECT_TRUE(published.runningAppAccounts().isEmpty());
+    EXPECT_EQ(published, 1);
+    EXPECT_FALSE(m.published().isAppRunning(AIProviderType::cursor));
+    EXPECT_TRUE(m.published().runningAppAccounts().isEmpty());
 }
