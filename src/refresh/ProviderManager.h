@@ -37,12 +37,12 @@ class RunningApplications;
 // Where the usage the views show comes from: it owns the adapters, decides
 // which providers are active and detected, refreshes them (on a 45 s poll, on
 // demand, on activity, on selection), files the readings per account and
-// publishes the result. Lives on the GUI thread. It is made of parts, each with its own
-// state: RefreshSchedule decides when a provider may be fetched, FetchRunner
-// runs the fetches on its pool and holds their waiters, SnapshotFiler files
-// the readings and keeps the shown ones, ActivityPresence knows who is at
-// work; the manager carries the commands and ties the parts together. What it
-// publishes is read through ProviderQueries (published()), never through it.
+// publishes the result. Lives on the GUI thread. It is made of parts, each
+// with its own state: RefreshSchedule decides when a provider may be fetched,
+// FetchRunner runs the fetches on its pool and holds their waiters,
+// SnapshotFiler files the readings and keeps the shown ones, ActivityPresence
+// knows who is at work; the manager carries the commands and ties the parts
+// together. What it publishes is read through ProviderQueries (published()).
 class ProviderManager : public QObject, public ProviderCommands {
     Q_OBJECT
 
