@@ -81,7 +81,10 @@ start_a11y_bus() {
     local session; session=$(head -1 "$home/session-address")
     a11y_session=$session
     mkdir -p "$home/run" && chmod 700 "$home/run"
-    env HOME="$home" XDG_RUNTIME_DIR="$home/run" DBUS_SESSION_BUS_ADDRESS="$session" "$launcher" \
+    # Neither the launcher nor the registry is told of the display: the app finds
+    # the bus through the session bus, and a script that swaps its display for
+    # another (a smaller screen) must not take the bus down with the first one.
+    env -u DISPLAY HOME="$home" XDG_RUNTIME_DIR="$home/run" DBUS_SESSION_BUS_ADDRESS="$session" "$launcher" \
         --launch-immediately > "$home/a11y-launcher.log" 2>&1 &
     local launcher_pid=$!
     pids+=("$launcher_pid")
@@ -89,7 +92,7 @@ start_a11y_bus() {
     # Its own bus, a child of the launcher, goes with everything else.
     pids+=($(ps -o pid= --ppid "$launcher_pid"))
     export AT_SPI_BUS_ADDRESS; AT_SPI_BUS_ADDRESS=$(a11y_address "$session")
-    "$registry" > "$home/a11y-registry.log" 2>&1 &
+    env -u DISPLAY "$registry" > "$home/a11y-registry.log" 2>&1 &
     pids+=($!)
     wait_for "$hang" grep -qs "is running" "$home/a11y-registry.log" || fail "the accessibility registry did not start"
     a11y_env=(DBUS_SESSION_BUS_ADDRESS="$session"
