@@ -88,15 +88,16 @@ void trimHeapAfterRefreshes(ProviderManager& manager, std::chrono::milliseconds 
 }
 
 // The moments of the bar's first size report (from which its reveal waits for
-// the content to settle) and of its first paint on stderr, for start-up
-// measurements.
-void traceStartUpMoments(FloatingPanel& panel, MultiProviderBarView& content) {
+// the content to settle), of its reveal and of its first paint on stderr, for
+// start-up measurements.
+void traceStartUpMoments(FloatingPanelController& bar, FloatingPanel& panel, MultiProviderBarView& content) {
     auto trace = [](const char* what) {
         std::fprintf(stderr, "meterix: %s at %lld ms since the epoch\n", what,
                      static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         std::fflush(stderr);
     };
     QObject::connect(&panel, &FloatingPanel::firstPainted, [trace] { trace("first paint"); });
+    QObject::connect(&bar, &FloatingPanelController::revealed, &panel, [trace] { trace("reveal"); });
     auto reported = std::make_shared<bool>(false);
     QObject::connect(&content, &MultiProviderBarView::contentSizeChanged, [trace, reported] {
         if (std::exchange(*reported, true)) return;
@@ -292,7 +293,7 @@ void AppComposition::composeBarPanel() {
                          &FloatingPanelController::updateContentSize);
         QObject::connect(content, &MultiProviderBarView::solidRegionChanged, panel.get(),
                          &FloatingPanel::setSolidRegion);
-        if (traceStartUp) traceStartUpMoments(*panel, *content);
+        if (traceStartUp) traceStartUpMoments(*bar_, *panel, *content);
         content->setCardFactory(detailCards(services_.manager, barServices()));
         content->observe(*services_.manager);
         content->followSelection(*selection_);
