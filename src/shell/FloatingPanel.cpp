@@ -109,6 +109,7 @@ void FloatingPanel::moveEvent(QMoveEvent* event) {
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {
+    placed_.reported();
     if (content_) content_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
