@@ -4,10 +4,11 @@
 # app and bench/reference/PlainWindow (Qt Widgets and libcurl, so the same TLS
 # library comes in). Each is timed by the X server's own MapNotify, from the
 # program's exec to its window's mapping (bench/support/MapClock), and ended.
-# Reports both medians and the app's ratio to the window's. The bar's window is
-# mapped when its reveal comes, which waits 0.14 s after the bar's last size
-# report for its content to settle; the app's own start is reported beside it:
-# from its exec to its bar's first size report, and its ratio to the window's.
+# Reports both medians and the app's ratio to the window's. The bar's window
+# is mapped as soon as the bar is shown, hidden by an empty shape; its reveal,
+# 0.14 s after the bar's last size report for its content to settle, gives it
+# its shape. The app's own moments are reported beside it: from its exec to its
+# bar's first size report and to its reveal, and their ratios to the window's.
 #
 #   bench/startup-ratio.sh [runs of each] [meterix binary]
 # Binaries default to the optimised build in build/release (built with the
@@ -39,22 +40,31 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 "${app_env[@]}" "$clock" Meterix 10 "$plain" > /dev/null 2>&1
 apps=()
 reports=()
+reveals=()
 plains=()
+# moment <what>: when the app's trace says it happened, in ms since its exec.
+moment() {
+    local at; at=$(sed -n "s/^meterix: $1 at \([0-9]*\) ms.*/\1/p" "$home/app.log" | head -1)
+    [ -n "$at" ] || { echo "run $i: no $1 in the app's trace" >&2; exit 1; }
+    echo $((at - launched))
+}
 for ((i = 1; i <= runs; i++)); do
-    read -r mapped launched < <("${app_env[@]}" METERIX_TRACE_STARTUP=1 "$clock" Meterix 10 "$app" 2> "$home/app.log") ||
+    # Ended a moment after its mapping, so the reveal has come by then.
+    read -r mapped launched < <("${app_env[@]}" METERIX_TRACE_STARTUP=1 "$clock" Meterix 10 --linger=1 "$app" 2> "$home/app.log") ||
         { echo "run $i: the bar was never mapped: $(tail -5 "$home/app.log")" >&2; exit 1; }
-    reported=$(sed -n 's/^meterix: first size report at \([0-9]*\) ms.*/\1/p' "$home/app.log" | head -1)
-    [ -n "$reported" ] || { echo "run $i: the bar never reported its size" >&2; exit 1; }
     apps+=("$mapped")
-    reports+=($((reported - launched)))
+    reports+=("$(moment "first size report")")
+    reveals+=("$(moment reveal)")
     read -r mapped _ < <("${app_env[@]}" "$clock" Meterix 10 "$plain" 2> /dev/null)
     plains+=("$mapped")
-    echo "run $i: bar mapped after ${apps[-1]} ms (its first size report after ${reports[-1]} ms)," \
-        "the plain window after ${plains[-1]} ms"
+    echo "run $i: bar mapped after ${apps[-1]} ms (its first size report after ${reports[-1]} ms, its reveal" \
+        "after ${reveals[-1]} ms), the plain window after ${plains[-1]} ms"
 done
 a=$(printf '%s\n' "${apps[@]}" | median)
 r=$(printf '%s\n' "${reports[@]}" | median)
+v=$(printf '%s\n' "${reveals[@]}" | median)
 p=$(printf '%s\n' "${plains[@]}" | median)
 ratio() { awk -v a="$1" -v p="$2" 'BEGIN {printf "%.2f", a / p}'; }
 echo "median: bar mapped after $a ms, the plain window after $p ms; ratio $(ratio "$a" "$p")"
 echo "median: the bar's first size report after $r ms; ratio to the plain window's mapping $(ratio "$r" "$p")"
+echo "median: the bar revealed after $v ms; ratio to the plain window's mapping $(ratio "$v" "$p")"

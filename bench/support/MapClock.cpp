@@ -59,12 +59,17 @@ double waitForMap(xcb_connection_t* c, const std::string& name, double deadline)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <window name> <seconds> <program> [arguments...]\n", argv[0]);
+    const std::string lingerOption = "--linger=";
+    const bool lingers = argc > 3 && std::strncmp(argv[3], lingerOption.c_str(), lingerOption.size()) == 0;
+    const int programAt = lingers ? 4 : 3;
+    if (argc <= programAt) {
+        std::fprintf(stderr, "usage: %s <window name> <seconds> [--linger=<seconds>] <program> [arguments...]\n",
+                     argv[0]);
         return 2;
     }
     const std::string name = argv[1];
     const double limitMs = std::atof(argv[2]) * 1000.0;
+    const double lingerMs = lingers ? std::atof(argv[3] + lingerOption.size()) * 1000.0 : 0.0;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "MapClock: no X display\n");
@@ -78,12 +83,13 @@ int main(int argc, char** argv) {
     const double launched = nowMs();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execvp(argv[3], argv + 3);
+        ::execvp(argv[programAt], argv + programAt);
         std::perror("MapClock: exec");
         ::_exit(127);
     }
     const double mapped = child > 0 ? waitForMap(c, name, launched + limitMs) : -1;
     if (child > 0) {
+        if (mapped >= 0 && lingerMs > 0) ::usleep(useconds_t(lingerMs * 1000.0));
         ::kill(child, SIGTERM);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -88,15 +89,16 @@ void trimHeapAfterRefreshes(ProviderManager& manager, std::chrono::milliseconds 
 }
 
 // The moments of the bar's first size report (from which its reveal waits for
-// the content to settle) and of its first paint on stderr, for start-up
-// measurements.
-void traceStartUpMoments(FloatingPanel& panel, MultiProviderBarView& content) {
+// the content to settle), of its reveal and of its first paint on stderr, for
+// start-up measurements.
+void traceStartUpMoments(FloatingPanelController& bar, FloatingPanel& panel, MultiProviderBarView& content) {
     auto trace = [](const char* what) {
         std::fprintf(stderr, "meterix: %s at %lld ms since the epoch\n", what,
                      static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
         std::fflush(stderr);
     };
     QObject::connect(&panel, &FloatingPanel::firstPainted, [trace] { trace("first paint"); });
+    QObject::connect(&bar, &FloatingPanelController::revealed, &panel, [trace] { trace("reveal"); });
     auto reported = std::make_shared<bool>(false);
     QObject::connect(&content, &MultiProviderBarView::contentSizeChanged, [trace, reported] {
         if (std::exchange(*reported, true)) return;
@@ -152,6 +154,42 @@ MultiProviderBarView::CardFactory detailCards(ProviderManager* manager, const Ba
     };
 }
 
+// Runs a function on the next turn of the event loop, ahead of the events
+// already waiting there; dropped with its context.
+class AheadOfWaitingEvents final : public QObject {
+public:
+    static void post(QObject* context, std::function<void()> run) {
+        auto* call = new AheadOfWaitingEvents(std::move(run), context);
+        QCoreApplication::postEvent(call, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        deleteLater();
+        if (run_) std::exchange(run_, nullptr)();
+        return true;
+    }
+
+private:
+    AheadOfWaitingEvents(std::function<void()> run, QObject* context) : QObject(context), run_(std::move(run)) {}
+    std::function<void()> run_;
+};
+
+// Never destroyed once made: the application owns the sensor.
+class LazyLidSensor {
+public:
+    explicit LazyLidSensor(QObject* owner) : owner_(owner) {}
+    LidSensor& sensor() {
+        if (!sensor_) sensor_ = new LidSensor(QDBusConnection::systemBus(), Clock::system(), owner_);
+        return *sensor_;
+    }
+
+private:
+    QObject* owner_;
+    LidSensor* sensor_ = nullptr;
+};
+
 QRectF statusItemFrame(const AppDelegate& delegate) {
     return delegate.statusItem() ? QRectF(delegate.statusItem()->geometry()) : QRectF();
 }
@@ -199,7 +237,9 @@ void AppComposition::startServices() {
 }
 
 void AppComposition::startRefresh() {
-    auto* lid = new LidSensor(QDBusConnection::systemBus(), Clock::system(), &app_);
+    // The lid's state is read over the system bus when a refresh first asks
+    // for it, not before the bar is shown.
+    auto lid = std::make_shared<LazyLidSensor>(&app_);
     ProviderManager::Dependencies deps;
     deps.adapters = adaptersOf(providerDescriptors(), defaultServices());
     deps.accountRegistry = services_.registry;
@@ -214,8 +254,8 @@ void AppComposition::startRefresh() {
     // Lives for the whole process, as the manager that asks it does.
     deps.runningApplications = new RunningApplications(desktopAppsOf(providerDescriptors()));
     deps.powerMonitor = new PowerMonitor(&app_);
-    deps.isLidClosed = [lid] { return lid->isLidClosed(); };
-    deps.isDocked = [lid] { return lid->isDocked(); };
+    deps.isLidClosed = [lid] { return lid->sensor().isLidClosed(); };
+    deps.isDocked = [lid] { return lid->sensor().isDocked(); };
     deps.clock = &Clock::system();
     deps.home = homeFolder();
     const auto poolThreadExpiry = deps.poolThreadExpiry;
@@ -233,7 +273,10 @@ void AppComposition::composeFloatingBar() {
     bar_ =
         new FloatingPanelController(*screens_, *services_.preferences, *new QtTimerSource(), Clock::system());
     bar_->setCardHooks([selection] { return selection->isCardOpen(); }, [selection] { selection->set(std::nullopt); });
-    bar_->setGlobalMouseMonitor(XInputMouseMonitor::create());
+    // Its own X connection and thread are not needed before a card opens:
+    // made once the bar has been shown (the launch is posted before).
+    QMetaObject::invokeMethod(
+        bar_, [bar = bar_] { bar->setGlobalMouseMonitor(XInputMouseMonitor::create()); }, Qt::QueuedConnection);
     QObject::connect(selection, &BarSelection::changed, bar_, &FloatingPanelController::cardStateChanged);
     composeBarPanel();
     delegate_ = std::make_unique<AppDelegate>(*bar_, AppSettings::shared());
@@ -292,14 +335,21 @@ void AppComposition::composeBarPanel() {
                          &FloatingPanelController::updateContentSize);
         QObject::connect(content, &MultiProviderBarView::solidRegionChanged, panel.get(),
                          &FloatingPanel::setSolidRegion);
-        if (traceStartUp) traceStartUpMoments(*panel, *content);
-        content->setCardFactory(detailCards(services_.manager, barServices()));
-        content->observe(*services_.manager);
-        content->followSelection(*selection_);
-        content->setCatViewFactory(catFactory);
-        panel->setSolidRegion(content->solidRegion());
-        // The first size report, once the controller holds the window.
-        QMetaObject::invokeMethod(content, &MultiProviderBarView::reportContentSize, Qt::QueuedConnection);
+        if (traceStartUp) traceStartUpMoments(*bar_, *panel, *content);
+        // The window is ordered front, hidden, as soon as the controller holds
+        // it, and the window manager places it meanwhile; the segments are
+        // built right after, ahead of the manager's start-up scan, and the
+        // first size report follows them.
+        AheadOfWaitingEvents::post(
+            content,
+            [this, content, window = panel.get(), catFactory] {
+                content->setCardFactory(detailCards(services_.manager, barServices()));
+                content->observe(*services_.manager);
+                content->followSelection(*selection_);
+                content->setCatViewFactory(catFactory);
+                window->setSolidRegion(content->solidRegion());
+                content->reportContentSize();
+            });
         return panel;
     });
 }

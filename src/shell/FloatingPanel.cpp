@@ -31,6 +31,7 @@ FloatingPanel::FloatingPanel(const QRectF& contentRect, QWidget* content)
         winId();
         X11WindowTraits::applyFloatingTraits(windowHandle());
         shaped_ = !X11WindowTraits::compositorRunning();
+        hiddenByShape_ = X11WindowTraits::hideByEmptyShape(windowHandle());
     }
 }
 
@@ -41,7 +42,8 @@ Qt::WindowFlags FloatingPanel::panelFlags() {
 
 void FloatingPanel::setSolidRegion(const QRegion& region, bool uncoveredRepainted) {
     solidRegion_ = region;
-    if (!shaped_ || !windowHandle()) return;
+    // Until the reveal the window keeps its empty shape; the reveal cuts it then.
+    if (!shaped_ || !windowHandle() || hiddenByShape_) return;
     // The shape goes to the X window alone: a widget mask would also make Qt
     // cut every flush of the window into one piece per row of the rounded
     // outline, and upload each piece on its own.
@@ -73,11 +75,18 @@ void FloatingPanel::setOrigin(const QPointF& origin) {
 void FloatingPanel::reveal() {
     if (revealed_) return;
     revealed_ = true;
-    show();
+    if (hiddenByShape_) {
+        hiddenByShape_ = false;
+        // Cut to the solid parts first where that is the shape it keeps, so
+        // no frame shows the whole rectangle.
+        if (shaped_) setSolidRegion(solidRegion_);
+        X11WindowTraits::clearEmptyShape(windowHandle(), !shaped_);
+    }
+    if (!isVisible()) show();
 }
 
 void FloatingPanel::orderFront() {
-    if (!revealed_) return;
+    if (!revealed_ && !hiddenByShape_) return;
     if (!isVisible()) show();
     raise();
 }
@@ -100,6 +109,7 @@ void FloatingPanel::moveEvent(QMoveEvent* event) {
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {
+    placed_.reported();
     if (content_) content_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }

@@ -11,9 +11,11 @@ namespace meterix {
 // The floating bar's window: frameless, translucent, always on top, a tool
 // window that takes focus only while a detail card is open, left out of
 // taskbars and pagers and shown on every workspace. It never sizes itself: its
-// content fills it, and only the controller moves or resizes it. It stays
-// unmapped until the controller reveals it, so nothing half-laid-out is ever
-// seen (window opacity needs a compositor, which a plain X server lacks).
+// content fills it, and only the controller moves or resizes it. Nothing
+// half-laid-out is ever seen: on X11 it is mapped and placed at once but with
+// an empty shape, shown by nothing and taking no click, and the controller's
+// reveal gives it its shape (window opacity would need a compositor, which a
+// plain X server lacks); elsewhere it stays unmapped until the reveal.
 class FloatingPanel final : public QWidget, public FloatingPanelSurface {
     Q_OBJECT
 
@@ -52,6 +54,7 @@ private:
     PlacedFrame placed_{*this};
     bool revealed_ = false;
     bool shaped_ = false;
+    bool hiddenByShape_ = false;
     bool painted_ = false;
     QRegion solidRegion_;
 };

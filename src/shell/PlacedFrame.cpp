@@ -13,14 +13,14 @@ void PlacedFrame::place(const QRect& frame) {
 }
 
 void PlacedFrame::reported() {
-    if (placed_.isEmpty() || window_.pos() == placed_.topLeft() || placedAgain_) return;
+    if (placed_.isEmpty() || window_.geometry() == placed_ || placedAgain_) return;
     placedAgain_ = true;
     // After the report has been taken in: the window is asked to stand where
     // it was placed, which Qt then takes as its position at once.
     QMetaObject::invokeMethod(
         &window_,
         [this] {
-            if (window_.pos() != placed_.topLeft()) window_.move(placed_.topLeft());
+            if (window_.geometry() != placed_) window_.setGeometry(placed_);
         },
         Qt::QueuedConnection);
 }

@@ -1,19 +1,25 @@
 // Under a real X server: a reshape made through X11WindowTraits::withoutExposures
 // brings no exposure of what it uncovers, while a plain reshape does, and once
 // it is done the window hears of exposures from anything else again (another
-// window moving off it). Exits 0 when all three hold.
+// window moving off it). And the bar's window is mapped as soon as it is
+// ordered front, but with empty bounding and input shapes (nothing of it shown,
+// no click taken) until its reveal cuts it to its solid parts (no compositor
+// runs here). Exits 0 when all of these hold.
 #include "platform/ui/X11WindowTraits.h"
+#include "shell/FloatingPanel.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using meterix::X11WindowTraits;
@@ -51,11 +57,49 @@ int fail(const char* what) {
     return 1;
 }
 
+// The region a shape of the window covers, as the server holds it.
+QRegion shapeOf(xcb_connection_t* c, xcb_window_t w, xcb_shape_kind_t kind) {
+    QRegion region;
+    xcb_shape_get_rectangles_reply_t* reply =
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, kind), nullptr);
+    if (!reply) return region;
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    std::free(reply);
+    return region;
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return mapped;
+}
+
+int barHiddenUntilRevealed(xcb_connection_t* c) {
+    meterix::FloatingPanel panel(QRectF(300, 300, 200, 80));
+    const QRegion solid(10, 10, 100, 40);
+    panel.setSolidRegion(solid);
+    panel.orderFront();
+    const auto w = xcb_window_t(panel.winId());
+    if (!until([&] { return viewable(c, w); })) return fail("the bar's window was not mapped when ordered front");
+    if (!shapeOf(c, w, XCB_SHAPE_SK_BOUNDING).isEmpty()) return fail("the unrevealed bar shows something");
+    if (!shapeOf(c, w, XCB_SHAPE_SK_INPUT).isEmpty()) return fail("the unrevealed bar takes clicks");
+    panel.reveal();
+    xcb_flush(c);
+    if (shapeOf(c, w, XCB_SHAPE_SK_BOUNDING) != solid) return fail("the revealed bar is not cut to its solid parts");
+    if (!shapeOf(c, w, XCB_SHAPE_SK_INPUT).contains(QRect(0, 0, 200, 80)))
+        return fail("the revealed bar does not take clicks on its whole window");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !X11WindowTraits::isAvailable()) return fail("no X server");
     // Requests wait in the connection's buffer until something sends them.
@@ -94,6 +138,9 @@ int main(int argc, char** argv) {
     if (!until([&] { return exposures.region.intersects(a); }))
         return fail("an exposure after the quiet reshape was not heard of");
 
-    std::printf("PASS: a quiet reshape brings no exposure; others still arrive\n");
+    if (const int failed = barHiddenUntilRevealed(x11->connection())) return failed;
+
+    std::printf("PASS: a quiet reshape brings no exposure; others still arrive; the bar is mapped hidden until "
+                "its reveal\n");
     return 0;
 }

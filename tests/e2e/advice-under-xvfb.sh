@@ -43,7 +43,7 @@ click() {
 # screens read below wait for what each provider's reading says.
 open_panel() {
     start_app OLLAMA_HOST="127.0.0.1:$port"
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
+    wait_for "$hang" bar_shown || fail "the bar never showed"
     wait_for "$hang" segment_reads "Claude Code" "$1" || fail "Claude Code was never read"
     run_app > "$home/second.log" 2>&1 || fail "the second start failed"
     wait_for "$hang" panel_open || fail "a second start did not open the panel"

@@ -23,12 +23,12 @@ make_home
 # once the window has taken the size its content reports.
 bar_placed() {
     local w; w=$(bar_window)
-    viewable "$w" && read -r x y width height <<< "$(bar_geometry "$w")" &&
+    shown "$w" && read -r x y width height <<< "$(bar_geometry "$w")" &&
         [ "$width" = 280 ] && [ "$height" = 94 ] && [ "$x" = $(((1440 - 280) / 2)) ] && [ "$y" = 4 ]
 }
 check_bar() {
     local label=$1
-    wait_for "$hang" bar_mapped || fail "$label: the bar never showed"
+    wait_for "$hang" bar_shown || fail "$label: the bar never showed"
     wait_for "$hang" claude_shown || fail "$label: no Claude Code reading on the bar"
     wait_for "$hang" bar_placed || fail "$label: bar is ${width:-?}x${height:-?} at ${x:-?},${y:-?}, not 280x94 at the top centre"
     local w; w=$(bar_window)

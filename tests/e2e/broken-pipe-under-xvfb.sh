@@ -47,7 +47,7 @@ running_and() {
     app_running || { wait "$app_pid" || status=$?; fail "the app ended unasked, with status $status"; }
     "$@"
 }
-wait_for "$hang" running_and bar_mapped || fail "the bar never showed"
+wait_for "$hang" running_and bar_shown || fail "the bar never showed"
 # The start-up's refresh has ended once the watcher watches the tools' folders.
 watching() { grep -qs '^inotify wd:' /proc/"$app_pid"/fdinfo/*; }
 wait_for "$hang" running_and watching || fail "the app never watched the tools' folders"

@@ -37,7 +37,7 @@ click() {
 start_a11y_bus
 # Codex's screen below waits for its readings.
 start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
+wait_for "$hang" bar_shown || fail "the bar never showed"
 run_app > "$home/second.log" 2>&1 || fail "the second start failed" # without a tray it opens the panel
 wait_for "$hang" reads overview "Codex," || fail "the panel never showed Codex"
 click overview "Codex,"

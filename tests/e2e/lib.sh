@@ -195,7 +195,14 @@ geometry() { bar_geometry "$(bar_window)"; }
 # click_claude: a click on Claude Code's segment of the bar where it stands now
 # (the bleed, the grab handle and divider, half a label; the cat's room above).
 click_claude() { local x y; read -r x y _ _ <<< "$(geometry)"; xdotool mousemove $((x + 76)) $((y + 57)) click 1; }
-bar_mapped() { viewable "$(bar_window)"; }
+# The bar's window is mapped at once but shows nothing, and takes no click,
+# until its reveal gives it a shape: shown means mapped with a bounding shape
+# that covers something (a window never shaped covers its whole rectangle).
+shown() {
+    viewable "$1" && xwininfo -shape -id "$1" 2>/dev/null |
+        awk '/Window shape extents:/ { empty = ($4 ~ /^0x|x0\+/) } END { exit empty }'
+}
+bar_shown() { shown "$(bar_window)"; }
 
 # panel_still (with $grab and $diff set): the panel shows what it showed a poll
 # ago (no slide under way). panel_shot <name>: waits for that from a fresh start and
@@ -270,7 +277,7 @@ app_command() {
 # reading on it.
 start_shown() {
     start_app "$@"
-    wait_for "$hang" bar_mapped || fail "the bar never showed"
+    wait_for "$hang" bar_shown || fail "the bar never showed"
     wait_for "$hang" claude_shown || fail "no Claude Code reading on the bar"
 }
 

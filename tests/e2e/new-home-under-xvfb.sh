@@ -32,7 +32,7 @@ reads() { what "$1" && named "$1" "$2"; }
 
 start_a11y_bus
 start_app
-wait_for "$hang" bar_mapped || fail "the bar never showed"
+wait_for "$hang" bar_shown || fail "the bar never showed"
 wait_for "$hang" segment_reads "Codex" "Signed in with an API key" || fail "Codex was never read"
 run_app > "$home/second.log" 2>&1 || fail "the second start failed" # without a tray it opens the panel
 wait_for "$hang" panel_open || fail "a second start did not open the panel"

@@ -74,7 +74,7 @@ for lang in english korean; do
         start_tray
     fi
     start_app PATH="$home/no-browser"
-    wait_for "$hang" bar_mapped || fail "$lang: the bar never showed"
+    wait_for "$hang" bar_shown || fail "$lang: the bar never showed"
     if [ $lang = english ]; then
         tray_docked
         read -r ix iy iw ih <<< "$(geometry_of "$(xwininfo -tree -id "$tray_window" | awk '!found && /"Meterix"/ {print $1; found = 1}')")"

@@ -46,7 +46,7 @@ touch "$home/proxy.log"
 
 proxy="http://127.0.0.1:$proxy_port"
 start_app OLLAMA_HOST="127.0.0.1:$ollama_port" http_proxy="$proxy" https_proxy="$proxy" DEEPSEEK_API_KEY=sk-proxy-check
-wait_for "$hang" bar_mapped || fail "the bar never showed"
+wait_for "$hang" bar_shown || fail "the bar never showed"
 wait_for "$hang" figure_shown Ollama 100 || fail "Ollama's models were never read: $(read_app)"
 wait_for "$hang" grep -q "CONNECT api.deepseek.com" "$home/proxy.log" ||
     fail "DeepSeek's request never went to the proxy (was the proxy in use?): $(cat "$home/proxy.log")"

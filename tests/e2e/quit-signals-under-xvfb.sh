@@ -19,7 +19,7 @@ make_home
 
 for signal in HUP QUIT; do
     start_app METERIX_TRACE_QUIT=1
-    wait_for "$hang" bar_mapped || fail "SIG$signal: the bar never showed"
+    wait_for "$hang" bar_shown || fail "SIG$signal: the bar never showed"
     wait_for "$hang" claude_shown || fail "SIG$signal: no Claude Code reading on the bar"
     send_signal() { kill -"$signal" "$app_pid"; }
     quit_right_after_a_reading click_claude send_signal
@@ -32,7 +32,7 @@ for signal in HUP QUIT; do
     [ ! -e "$home/run/meterix.sock" ] || fail "SIG$signal: the single-instance socket was left behind"
 done
 start_app
-wait_for "$hang" bar_mapped || fail "SIGUSR1 after SIGTERM: the bar never showed"
+wait_for "$hang" bar_shown || fail "SIGUSR1 after SIGTERM: the bar never showed"
 # Once the start's refresh is over, the quit returns from main (with a fetch
 # still running it would end the process at once) and passes through the
 # moments after the relay's end.

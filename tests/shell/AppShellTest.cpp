@@ -57,16 +57,16 @@ TEST_F(AppShell, BarWindowIsAFramelessToolThatNeverTakesFocus) {
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(panel.geometry(), QRect(100, 31, 380, 58));
     EXPECT_EQ(content->geometry(), QRect(0, 0, 380, 58));
-    EXPECT_FALSE(panel.isVisible()); // unmapped until revealed
+    EXPECT_FALSE(panel.isVisible()); // off X11 (no shape to hide it by): unmapped until revealed
     panel.orderFront();
     EXPECT_FALSE(panel.isVisible());
     panel.setFrame(QRectF(10, 10, 500, 140));
     EXPECT_EQ(content->size(), QSize(500, 140));
 }
 
-// Qt told of the window elsewhere than it was placed (as a reparenting window
-// manager's stale report does): the bar's frame stays where it was placed, and
-// the window is placed there again, so Qt knows it too.
+// Qt told of the window elsewhere, or at another size, than it was placed (as
+// a reparenting window manager's stale report does): the bar's frame stays
+// where it was placed, and the window is placed there again, so Qt knows it too.
 TEST_F(AppShell, TheBarStandsWhereItWasPlacedWhateverQtWasLastTold) {
     FloatingPanel panel(QRectF(580, 4, 280, 94), new QWidget);
     panel.reveal();
@@ -76,6 +76,9 @@ TEST_F(AppShell, TheBarStandsWhereItWasPlacedWhateverQtWasLastTold) {
     panel.setOrigin(QPointF(700, 100));
     EXPECT_EQ(panel.frame(), QRectF(700, 100, 280, 94));
     EXPECT_EQ(panel.pos(), QPoint(700, 100));
+    panel.QWidget::resize(380, 58);
+    EXPECT_EQ(panel.frame(), QRectF(700, 100, 280, 94));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.geometry() == QRect(700, 100, 280, 94); }));
 }
 
 TEST_F(AppShell, RevealShowsTheWindowAndReportsItsFirstPaint) {

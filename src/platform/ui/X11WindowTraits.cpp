@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -79,6 +80,30 @@ void X11WindowTraits::applyFloatingTraits(QWindow* window) {
     const uint32_t everywhere = allDesktops;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &everywhere);
+    xcb_flush(c);
+}
+
+bool X11WindowTraits::hideByEmptyShape(QWindow* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window) return false;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present) return false;
+    window->create();
+    const auto w = xcb_window_t(window->winId());
+    // The input region is also clipped to the bounding one; both are emptied
+    // so neither a server nor a compositor reading one alone lets a click in.
+    for (const xcb_shape_kind_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT})
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr);
+    xcb_flush(c);
+    return true;
+}
+
+void X11WindowTraits::clearEmptyShape(QWindow* window, bool boundingToo) {
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->handle()) return;
+    const auto w = xcb_window_t(window->winId());
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_NONE);
+    if (boundingToo) xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
     xcb_flush(c);
 }
 

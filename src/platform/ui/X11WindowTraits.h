@@ -31,6 +31,15 @@ public:
     // translucent pixels show black and windows must be shaped instead.
     static bool compositorRunning();
 
+    // Leaves a window with nothing of it shown and nothing of it taking
+    // clicks (empty bounding and input shapes), so it can be mapped and placed
+    // long before it is shown, with or without a compositor. Answers whether
+    // it could (not off X11, nor without the shape extension).
+    static bool hideByEmptyShape(QWindow* window);
+    // Gives such a window its whole rectangle back for clicks and, unless
+    // another shape has been set on it since, for showing too.
+    static void clearEmptyShape(QWindow* window, bool boundingToo);
+
     // Runs change (a reshape of the window) without asking for the exposures
     // it brings, for a caller that repaints the parts it uncovers right after:
     // each exposure would otherwise cost a round of the event loop and another
