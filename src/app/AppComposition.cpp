@@ -144,8 +144,14 @@ void AppComposition::startServices() {
     // Both windows are placed on the application's screens as they are now.
     // Never destroyed, as the windows placed by it.
     screens_ = new ScreenPlacementEngine(&ScreenPlacementEngine::systemScreens);
+    // Never destroyed, as the adapters and resolvers handed them: a probe may
+    // still hold the gate when the process ends, and the ledger's worker must
+    // not run during static destruction (the quit sequence drains it).
+    services_.probeGate = new ProbeGate(Clock::system());
+    services_.identityLedger = new AccountIdentityLedger(
+        AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome), Clock::system());
     // Never destroyed: resolver jobs may still be running when the process ends.
-    services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), defaultServices()),
+    services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), providerServices()),
                                              *services_.preferences, Clock::system());
     // Lives for the whole process. METERIX_STORE_WRITE_DELAY_MS sets how long
     // it gathers readings before it writes them (the end-to-end tests set an
@@ -155,10 +161,23 @@ void AppComposition::startServices() {
                                             AccountUsageStore::writeDelayFrom(qgetenv("METERIX_STORE_WRITE_DELAY_MS")));
 }
 
+// What the providers' factories build with: the real home and environment,
+// the libcurl transport, the process runner, the gate, the ledger and the
+// system clock.
+ProviderServices AppComposition::providerServices() const {
+    return {HostEnvironment::current(),
+            processEnvironment(),
+            &CurlTransport::shared(),
+            &CLIProcessRunner::shared(),
+            services_.probeGate,
+            services_.identityLedger,
+            &Clock::system()};
+}
+
 void AppComposition::startRefresh() {
     auto* lid = new LidSensor(QDBusConnection::systemBus(), Clock::system(), &app_);
     ProviderManager::Dependencies deps;
-    deps.adapters = adaptersOf(providerDescriptors(), defaultServices());
+    deps.adapters = adaptersOf(providerDescriptors(), providerServices());
     deps.accountRegistry = services_.registry;
     deps.usageStore = services_.store;
     deps.preferences = services_.preferences;
@@ -166,7 +185,7 @@ void AppComposition::startRefresh() {
     auto* watchQueue = new DispatchQueue(QStringLiteral("com.meterix.inotify"), DispatchQueue::Priority::utility);
     deps.watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared(), Clock::system(),
                                             homeFolder());
-    deps.probeGate = &ProbeGate::shared();
+    deps.probeGate = services_.probeGate;
     deps.ruleRegistry = &AIActivityRuleRegistry::shared();
     // Lives for the whole process, as the manager that asks it does.
     deps.runningApplications = new RunningApplications(desktopAppsOf(providerDescriptors()));
@@ -332,13 +351,14 @@ void AppComposition::connectQuitPaths() {
     ProviderManager* manager = services_.manager;
     AccountUsageStore* store = services_.store;
     AccountRegistry* registry = services_.registry;
-    auto quitSequence = [manager, store, registry] {
+    AccountIdentityLedger* ledger = services_.identityLedger;
+    auto quitSequence = [manager, store, registry, ledger] {
         // A fetch waiting on a probe's client or on a server then ends
         // within the grace.
         CLIProcessRunner::endRunningClients();
         CurlTransport::shared().cancelAll();
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
-        AccountIdentityLedger::shared().shutdown();
+        ledger->shutdown();
         store->flush();
         AppSettings::shared()->sync();
         return fetchesEnded && !registry->hasResolverRunning();

@@ -10,6 +10,7 @@ class QApplication;
 
 namespace meterix {
 
+class AccountIdentityLedger;
 class AccountRegistry;
 class Appearance;
 class AccountUsageStore;
@@ -21,7 +22,9 @@ class Localization;
 class MenuBarNavigator;
 class MenuBarPanelController;
 class MeterixPreferences;
+class ProbeGate;
 class ProviderManager;
+struct ProviderServices;
 class ScreenPlacementEngine;
 class SoundEffectsEngine;
 
@@ -50,9 +53,12 @@ private:
         AccountRegistry* registry = nullptr;
         AccountUsageStore* store = nullptr;
         ProviderManager* manager = nullptr;
+        ProbeGate* probeGate = nullptr;
+        AccountIdentityLedger* identityLedger = nullptr;
     };
 
     void startServices();
+    ProviderServices providerServices() const;
     void startRefresh();
     void composeFloatingBar();
     MultiProviderBarView::CatViewFactory catViews();
