@@ -27,6 +27,7 @@
 #include "platform/process/CLIProcessRunner.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/DisplayLossGuard.h"
+#include "platform/ui/SymbolImage.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/X11WindowTraits.h"
 #include "platform/ui/XInputMouseMonitor.h"
@@ -49,6 +50,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -137,6 +139,8 @@ void AppComposition::startServices() {
     // The desktop's look is asked for before anything is drawn, so a dark
     // desktop never sees a light first frame.
     services_.appearance = &Appearance::shared();
+    SymbolImage::useFontFile(
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, SymbolImage::fontFile()));
     services_.sounds = &SoundEffectsEngine::shared();
     // Never destroyed: a sound may still be finishing while the process exits.
     auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
