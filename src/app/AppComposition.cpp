@@ -142,6 +142,7 @@ void AppComposition::startServices() {
     SymbolImage::useFontFile(
         QStandardPaths::locate(QStandardPaths::GenericDataLocation, SymbolImage::fontFile()));
     services_.sounds = &SoundEffectsEngine::shared();
+    services_.sounds->followSoundSetting(*services_.preferences);
     // Never destroyed: a sound may still be finishing while the process exits.
     auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
     services_.sounds->setSink(std::make_shared<SystemSoundSink>(*sound));
