@@ -103,7 +103,7 @@ MultiProviderBarView::CardFactory detailCards(ProviderManager* manager, const Ba
     Localization* localization = &services.localization;
     return [manager, appearance, localization](const UsageSnapshot& snapshot, std::function<void()> onClose) {
         auto* card = new DetailGlassCardView(*appearance, *localization, snapshot, std::move(onClose),
-                                             Clock::system());
+                                             Clock::system(), QLocale::system());
         card->observe(*manager);
         QPointer<DetailGlassCardView> guard(card);
         return MultiProviderBarView::Card{card, [guard](const UsageSnapshot& newer) {
@@ -299,6 +299,7 @@ void AppComposition::composeStatusPanel() {
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;
+    screens.locale = QLocale::system();
     screens.home = homeFolder();
     MenuBarPanelController* controller = panelController_;
     Localization* localization = services_.localization;

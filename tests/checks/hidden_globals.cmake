@@ -47,7 +47,7 @@ set(time_allowed_files "platform/process/ProcessKeeper.cpp")
 set(deadline_allowed_files "platform/process/CLIProcessRunner.cpp;shell/AppInstanceChannel.cpp")
 # A default argument that waits for another change to its file, one path a
 # line; an entry that no longer offends fails too, so the list only shrinks.
-set(waiting "design/TimeTexts.h;panels/DetailGlassCardView.h;panels/QuotaHeroView.h;panels/QuotaMeterRow.h")
+set(waiting "")
 
 # The text without its comments and without the bodies of the definitions
 # whose first line head matches: one on one line, then one whose body closes

@@ -118,7 +118,7 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
         SCOPED_TRACE(displayName(s.provider).toStdString());
         const PresentedState state{{{s.provider, s}}, {s.provider}};
         EXPECT_EQ(MenuBarOverviewScreen::rowModel(s.provider, state).subtitle, pick(r.rowKo, r.rowEn));
-        const auto card = DetailGlassCardView::display(s, {}, clock);
+        const auto card = DetailGlassCardView::display(s, {}, clock, QLocale::c());
         ASSERT_TRUE(card.notice);
         EXPECT_EQ(card.notice->title, pick(r.titleKo, r.titleEn));
         EXPECT_TRUE(card.notice->detail.contains(QString::fromUtf8(r.detailHolds))) << card.notice->detail.toStdString();
