@@ -1,5 +1,6 @@
 #include "app/AppComposition.h"
 
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
@@ -155,6 +156,7 @@ void AppComposition::startServices() {
     services_.probeGate = new ProbeGate(Clock::system());
     services_.identityLedger = new AccountIdentityLedger(
         AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome), Clock::system());
+    services_.configurations = new JsonMembersCache();
     // Never destroyed: resolver jobs may still be running when the process ends.
     services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), providerServices()),
                                              *services_.preferences, Clock::system());
@@ -167,16 +169,13 @@ void AppComposition::startServices() {
 }
 
 // What the providers' factories build with: the real home and environment,
-// the libcurl transport, the process runner, the gate, the ledger and the
-// system clock.
+// the libcurl transport, the process runner, the gate, the ledger, the
+// system clock and the cache of other tools' configurations.
 ProviderServices AppComposition::providerServices() const {
-    return {HostEnvironment::current(),
-            processEnvironment(),
-            &CurlTransport::shared(),
-            &CLIProcessRunner::shared(),
-            services_.probeGate,
-            services_.identityLedger,
-            &Clock::system()};
+    return {HostEnvironment::current(), processEnvironment(),
+            &CurlTransport::shared(),   &CLIProcessRunner::shared(),
+            services_.probeGate,        services_.identityLedger,
+            &Clock::system(),           services_.configurations};
 }
 
 void AppComposition::startRefresh() {

@@ -18,6 +18,7 @@ class AppDelegate;
 class AppInstanceChannel;
 class BarSelection;
 class FloatingPanelController;
+class JsonMembersCache;
 class Localization;
 class MenuBarNavigator;
 class MenuBarPanelController;
@@ -55,6 +56,7 @@ private:
         ProviderManager* manager = nullptr;
         ProbeGate* probeGate = nullptr;
         AccountIdentityLedger* identityLedger = nullptr;
+        JsonMembersCache* configurations = nullptr;
     };
 
     void startServices();

@@ -1,3 +1,4 @@
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/DefaultProviders.h"
@@ -26,13 +27,15 @@ TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     ProbeGate gate(clock);
     AccountIdentityLedger ledger(home.file(QStringLiteral("ledger.json")), clock);
     CLIProcessRunner runner(test::hostUnderHome(home.path()));
+    JsonMembersCache configurations;
     ProviderServices services{test::hostUnderHome(home.path()),
                               [](const QString&) { return std::optional<QString>(); },
                               &transport,
                               &runner,
                               &gate,
                               &ledger,
-                              &clock};
+                              &clock,
+                              &configurations};
 
     const QList<const ProviderDescriptor*>& list = providerDescriptors();
     ASSERT_EQ(list.size(), allProviderTypes().size());

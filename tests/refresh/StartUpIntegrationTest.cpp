@@ -1,6 +1,7 @@
 // The whole refresh cycle with the fourteen production adapters over a fixture
 // home: start-up scan, detection and the first choice of providers, a Claude
 // Code reading filed to its account, and the usage store written.
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
@@ -54,6 +55,7 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     MeterixPreferences preferences(settings);
     // The production services run on the system clock, as the app's do.
     ProbeGate gate(Clock::system());
+    JsonMembersCache configurations;
     AccountIdentityLedger ledger(AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome),
                                  Clock::system());
     const ProviderServices services{HostEnvironment::current(),
@@ -62,7 +64,8 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
                                     &CLIProcessRunner::shared(),
                                     &gate,
                                     &ledger,
-                                    &Clock::system()};
+                                    &Clock::system(),
+                                    &configurations};
     AccountRegistry registry(accountResolversOf(providerDescriptors(), services), preferences,
                              Clock::system());
     AccountUsageStore store(joinPath(home, QStringLiteral("usage.json")), Clock::system());
