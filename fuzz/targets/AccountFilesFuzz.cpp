@@ -7,13 +7,14 @@
 // Claude and Codex take the id their files hold as it is, an empty one included.
 #include "FuzzTarget.h"
 
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "providers/antigravity/GeminiAccountResolver.h"
 #include "providers/claude/ClaudeAccountResolver.h"
 #include "providers/codex/CodexAccountResolver.h"
 #include "providers/cursor/CursorAccountResolver.h"
-#include "support/HostUnderHome.h"
 #include "support/FakeClock.h"
+#include "support/HostUnderHome.h"
 
 #include <memory>
 
@@ -51,7 +52,8 @@ METERIX_FUZZ_TARGET(account_files) {
         found = CursorAccountResolver(host, clock).resolveAccounts();
     } else if (which <= 2 || which == 7) {
         provider = AIProviderType::claudeCode;
-        found = ClaudeAccountResolver(host, clock).resolveAccounts();
+        JsonMembersCache configurations;
+        found = ClaudeAccountResolver(host, clock, configurations).resolveAccounts();
     } else if (which == 3) {
         provider = AIProviderType::openAICodex;
         AccountIdentityLedger ledger(home + QStringLiteral("/ledger.json"), clock);

@@ -24,7 +24,9 @@ struct CacheEntry {
     std::optional<QJsonObject> object;
 };
 
-struct JsonCache {
+} // namespace
+
+struct JsonMembersCache::Entries {
     // By path and member names.
     QHash<QString, CacheEntry> entries;
     // One read at a time per entry: a caller that misses while another reads
@@ -32,15 +34,15 @@ struct JsonCache {
     QHash<QString, std::shared_ptr<std::mutex>> readGates;
 };
 
-Locked<JsonCache>& jsonCache() {
-    static Locked<JsonCache> cache;
-    return cache;
-}
+namespace {
+
+using JsonCache = JsonMembersCache::Entries;
 
 // The entry's object when it was read at the file's current time and size.
-std::optional<std::optional<QJsonObject>> cachedObject(const QString& key, const QString& path) {
+std::optional<std::optional<QJsonObject>> cachedObject(Locked<JsonCache>& jsonCache, const QString& key,
+                                                       const QString& path) {
     const std::optional<RegularFileInfo> current = regularFileInfo(path);
-    return jsonCache().withValue([&](JsonCache& cache) -> std::optional<std::optional<QJsonObject>> {
+    return jsonCache.withValue([&](JsonCache& cache) -> std::optional<std::optional<QJsonObject>> {
         const auto it = cache.entries.constFind(key);
         if (it == cache.entries.constEnd() || it->info != current) return std::nullopt;
         return it->object;
@@ -49,18 +51,18 @@ std::optional<std::optional<QJsonObject>> cachedObject(const QString& key, const
 
 // Looks the entry up and, when the file changed, reads it with `read` (which
 // gives the time and size of what it read) outside the cache's lock.
-std::optional<QJsonObject> cachedRead(const QString& key, const QString& path,
+std::optional<QJsonObject> cachedRead(Locked<JsonCache>& jsonCache, const QString& key, const QString& path,
                                       const std::function<CacheEntry()>& read) {
-    if (auto known = cachedObject(key, path)) return *known;
-    const std::shared_ptr<std::mutex> gate = jsonCache().withValue([&](JsonCache& cache) {
+    if (auto known = cachedObject(jsonCache, key, path)) return *known;
+    const std::shared_ptr<std::mutex> gate = jsonCache.withValue([&](JsonCache& cache) {
         std::shared_ptr<std::mutex>& g = cache.readGates[key];
         if (!g) g = std::make_shared<std::mutex>();
         return g;
     });
     const std::lock_guard reading(*gate);
-    if (auto known = cachedObject(key, path)) return *known;
+    if (auto known = cachedObject(jsonCache, key, path)) return *known;
     CacheEntry entry = read();
-    jsonCache().withValue([&](JsonCache& cache) { cache.entries.insert(key, entry); });
+    jsonCache.withValue([&](JsonCache& cache) { cache.entries.insert(key, entry); });
     return entry.object;
 }
 
@@ -113,9 +115,13 @@ std::optional<QJsonObject> AccountFileReader::members(const QString& path, const
     return JsonStreamReader::readFile(path, membersOnly(names)).object;
 }
 
-std::optional<QJsonObject> AccountFileReader::cachedMembers(const QString& path, const QStringList& names) {
+JsonMembersCache::JsonMembersCache() : entries_(std::make_unique<Locked<Entries>>()) {}
+
+JsonMembersCache::~JsonMembersCache() = default;
+
+std::optional<QJsonObject> JsonMembersCache::members(const QString& path, const QStringList& names) {
     const QString key = path + QChar(0) + names.join(QChar(0));
-    return cachedRead(key, path, [&] {
+    return cachedRead(*entries_, key, path, [&] {
         JsonStreamReader::FileReading reading = JsonStreamReader::readFile(path, membersOnly(names));
         return CacheEntry{reading.file, std::move(reading.object)};
     });

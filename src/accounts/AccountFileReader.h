@@ -7,17 +7,40 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace meterix {
+
+template <class T> class Locked;
+
+// AccountFileReader::members(), read again only when the file's modification
+// time or size has changed since the last call for this path and these names,
+// for the readers it is handed to. Two callers missing at once share one read
+// rather than reading a large file twice. Blocks on the file system as the
+// reader does; thread-safe, under a lock that is never held while a file is
+// read.
+class JsonMembersCache {
+  public:
+    JsonMembersCache();
+    ~JsonMembersCache();
+    JsonMembersCache(const JsonMembersCache&) = delete;
+    JsonMembersCache& operator=(const JsonMembersCache&) = delete;
+
+    std::optional<QJsonObject> members(const QString& path, const QStringList& names);
+
+    struct Entries;
+
+  private:
+    std::unique_ptr<Locked<Entries>> entries_;
+};
 
 // Reads other tools' local files and folders for the account resolvers and
 // the adapters. Nothing here writes, throws or reports: every failure (missing,
 // unreadable, not a regular file, over the size cap, malformed) gives the empty
 // result, so a caller only ever finds fewer accounts.
 // All functions block on the file system: call them off the GUI thread. They may
-// run on any number of threads at once; only cachedMembers shares state, under a
-// lock that is never held while a file is read.
+// run on any number of threads at once and share no state.
 class AccountFileReader {
   public:
     AccountFileReader() = delete;
@@ -38,10 +61,6 @@ class AccountFileReader {
     // reads as absent, the others are kept. Absent for what json() refuses,
     // except a file's mere size.
     static std::optional<QJsonObject> members(const QString& path, const QStringList& names);
-    // As members(), read again only when the file's modification time or size
-    // has changed since the last call for this path and these names. Two callers
-    // missing at once share one read rather than reading a large file twice.
-    static std::optional<QJsonObject> cachedMembers(const QString& path, const QStringList& names);
 
     // Something exists at the path and it is a folder (symbolic links followed).
     static bool directoryExists(const QString& path);

@@ -1,6 +1,5 @@
 #include "accounts/AccountIdentityLedger.h"
 
-#include "core/HostEnvironment.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "core/MeterixLog.h"
@@ -45,14 +44,6 @@ AccountIdentityLedger::AccountIdentityLedger(const QString& filePath, const Cloc
 }
 
 AccountIdentityLedger::~AccountIdentityLedger() { shutdown(); }
-
-AccountIdentityLedger& AccountIdentityLedger::shared() {
-    // Never destroyed: its worker must not run during static destruction; the
-    // shutdown sequence calls shutdown().
-    static auto* ledger =
-        new AccountIdentityLedger(defaultFilePath(HostEnvironment::current().dataHome), Clock::system());
-    return *ledger;
-}
 
 QString AccountIdentityLedger::key(AIProviderType provider, const QString& profile) {
     return rawValue(provider) + QLatin1Char('|') + profile;

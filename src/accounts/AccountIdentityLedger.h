@@ -48,9 +48,6 @@ public:
     AccountIdentityLedger(const AccountIdentityLedger&) = delete;
     AccountIdentityLedger& operator=(const AccountIdentityLedger&) = delete;
 
-    // The ledger on the default file of the running process's data home,
-    // created on first use.
-    static AccountIdentityLedger& shared();
     // account-identity.json in our folder of the data home, the folder made
     // owner-only on the way.
     static QString defaultFilePath(const QString& dataHome);

@@ -1,5 +1,6 @@
 #include "app/AppComposition.h"
 
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
@@ -27,6 +28,7 @@
 #include "platform/process/CLIProcessRunner.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/DisplayLossGuard.h"
+#include "platform/ui/SymbolImage.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/X11WindowTraits.h"
 #include "platform/ui/XInputMouseMonitor.h"
@@ -50,6 +52,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <chrono>
@@ -145,7 +148,7 @@ MultiProviderBarView::CardFactory detailCards(ProviderManager* manager, const Ba
     Localization* localization = &services.localization;
     return [manager, appearance, localization](const UsageSnapshot& snapshot, std::function<void()> onClose) {
         auto* card = new DetailGlassCardView(*appearance, *localization, snapshot, std::move(onClose),
-                                             Clock::system());
+                                             Clock::system(), QLocale::system());
         card->observe(*manager);
         QPointer<DetailGlassCardView> guard(card);
         return MultiProviderBarView::Card{card, [guard](const UsageSnapshot& newer) {
@@ -218,15 +221,25 @@ void AppComposition::startServices() {
     // The desktop's look is asked for before anything is drawn, so a dark
     // desktop never sees a light first frame.
     services_.appearance = &Appearance::shared();
+    SymbolImage::useFontFile(
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, SymbolImage::fontFile()));
     services_.sounds = &SoundEffectsEngine::shared();
+    services_.sounds->followSoundSetting(*services_.preferences);
     // Never destroyed: a sound may still be finishing while the process exits.
     auto* sound = new SystemSound(SystemSound::canberraBackend(SystemSound::audioOutputCheck(processEnvironment())));
     services_.sounds->setSink(std::make_shared<SystemSoundSink>(*sound));
     // Both windows are placed on the application's screens as they are now.
     // Never destroyed, as the windows placed by it.
     screens_ = new ScreenPlacementEngine(&ScreenPlacementEngine::systemScreens);
+    // Never destroyed, as the adapters and resolvers handed them: a probe may
+    // still hold the gate when the process ends, and the ledger's worker must
+    // not run during static destruction (the quit sequence drains it).
+    services_.probeGate = new ProbeGate(Clock::system());
+    services_.identityLedger = new AccountIdentityLedger(
+        AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome), Clock::system());
+    services_.configurations = new JsonMembersCache();
     // Never destroyed: resolver jobs may still be running when the process ends.
-    services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), defaultServices()),
+    services_.registry = new AccountRegistry(accountResolversOf(providerDescriptors(), providerServices()),
                                              *services_.preferences, Clock::system());
     // Lives for the whole process. METERIX_STORE_WRITE_DELAY_MS sets how long
     // it gathers readings before it writes them (the end-to-end tests set an
@@ -236,12 +249,22 @@ void AppComposition::startServices() {
                                             AccountUsageStore::writeDelayFrom(qgetenv("METERIX_STORE_WRITE_DELAY_MS")));
 }
 
+// What the providers' factories build with: the real home and environment,
+// the libcurl transport, the process runner, the gate, the ledger, the
+// system clock and the cache of other tools' configurations.
+ProviderServices AppComposition::providerServices() const {
+    return {HostEnvironment::current(), processEnvironment(),
+            &CurlTransport::shared(),   &CLIProcessRunner::shared(),
+            services_.probeGate,        services_.identityLedger,
+            &Clock::system(),           services_.configurations};
+}
+
 void AppComposition::startRefresh() {
     // The lid's state is read over the system bus when a refresh first asks
     // for it, not before the bar is shown.
     auto lid = std::make_shared<LazyLidSensor>(&app_);
     ProviderManager::Dependencies deps;
-    deps.adapters = adaptersOf(providerDescriptors(), defaultServices());
+    deps.adapters = adaptersOf(providerDescriptors(), providerServices());
     deps.accountRegistry = services_.registry;
     deps.usageStore = services_.store;
     deps.preferences = services_.preferences;
@@ -249,7 +272,7 @@ void AppComposition::startRefresh() {
     auto* watchQueue = new DispatchQueue(QStringLiteral("com.meterix.inotify"), DispatchQueue::Priority::utility);
     deps.watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared(), Clock::system(),
                                             homeFolder());
-    deps.probeGate = &ProbeGate::shared();
+    deps.probeGate = services_.probeGate;
     deps.ruleRegistry = &AIActivityRuleRegistry::shared();
     // Lives for the whole process, as the manager that asks it does.
     deps.runningApplications = new RunningApplications(desktopAppsOf(providerDescriptors()));
@@ -368,6 +391,7 @@ void AppComposition::composeStatusPanel() {
     screens.quit = [] { QCoreApplication::quit(); };
     screens.appearance = services_.appearance;
     screens.localization = services_.localization;
+    screens.locale = QLocale::system();
     screens.home = homeFolder();
     MenuBarPanelController* controller = panelController_;
     Localization* localization = services_.localization;
@@ -425,7 +449,8 @@ void AppComposition::connectQuitPaths() {
     ProviderManager* manager = services_.manager;
     AccountUsageStore* store = services_.store;
     AccountRegistry* registry = services_.registry;
-    auto quitSequence = [manager, store, registry,
+    AccountIdentityLedger* ledger = services_.identityLedger;
+    auto quitSequence = [manager, store, registry, ledger,
                          trace = QuitTrace(qEnvironmentVariableIsSet("METERIX_TRACE_QUIT"))]() mutable {
         trace.start();
         // A fetch waiting on a probe's client or on a server then ends
@@ -435,7 +460,7 @@ void AppComposition::connectQuitPaths() {
         trace.lap("probes and transfers");
         const bool fetchesEnded = manager->shutdown(kFetchGraceMs);
         trace.lap(fetchesEnded ? "fetches and watcher" : "fetches (still running) and watcher");
-        AccountIdentityLedger::shared().shutdown();
+        ledger->shutdown();
         trace.lap("identity ledger");
         store->flush();
         trace.lap("usage store");

@@ -10,6 +10,7 @@ class QApplication;
 
 namespace meterix {
 
+class AccountIdentityLedger;
 class AccountRegistry;
 class Appearance;
 class AccountUsageStore;
@@ -17,11 +18,14 @@ class AppDelegate;
 class AppInstanceChannel;
 class BarSelection;
 class FloatingPanelController;
+class JsonMembersCache;
 class Localization;
 class MenuBarNavigator;
 class MenuBarPanelController;
 class MeterixPreferences;
+class ProbeGate;
 class ProviderManager;
+struct ProviderServices;
 class ScreenPlacementEngine;
 class SoundEffectsEngine;
 
@@ -47,11 +51,15 @@ private:
         AccountRegistry* registry = nullptr;
         AccountUsageStore* store = nullptr;
         ProviderManager* manager = nullptr;
+        ProbeGate* probeGate = nullptr;
+        AccountIdentityLedger* identityLedger = nullptr;
+        JsonMembersCache* configurations = nullptr;
     };
 
     void startServices();
     // Shows the bar and the status item once the event loop runs.
     void launchWhenRunning();
+    ProviderServices providerServices() const;
     void startRefresh();
     void composeFloatingBar();
     MultiProviderBarView::CatViewFactory catViews();

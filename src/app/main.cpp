@@ -11,6 +11,7 @@
 #include "shell/QuitSignals.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <malloc.h>
@@ -79,7 +80,9 @@ void nameApplication(QApplication& app) {
 // there is no tray: it opens or closes the running one's panel and ends.
 // Returns the exit code when this process is not the one to run.
 std::optional<int> claimInstance(std::unique_ptr<AppInstanceChannel>& instance) {
-    instance = AppInstanceChannel::claim(AppInstanceChannel::runtimeFolder(processEnvironment()));
+    instance = AppInstanceChannel::claim(AppInstanceChannel::runtimeFolder(processEnvironment(), [] {
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }));
     switch (instance->role()) {
     case AppInstanceChannel::Role::secondary:
         return 0;

@@ -2,7 +2,6 @@
 
 #include "core/PixelCatBreed.h"
 #include "core/Settings.h"
-#include "core/SoundSwitch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,11 +10,8 @@
 
 namespace meterix {
 
-
 MeterixPreferences::MeterixPreferences(std::shared_ptr<QSettings> settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)) {
-    soundSwitch().store(soundEnabled());
-}
+    : QObject(parent), settings_(std::move(settings)) {}
 
 MeterixPreferences& MeterixPreferences::shared() {
     static MeterixPreferences* instance =
@@ -112,7 +108,6 @@ void MeterixPreferences::setPanelHeight(double v) {
 }
 void MeterixPreferences::setSoundEnabled(bool v) {
     write("soundEnabled", v);
-    soundSwitch().store(soundEnabled());
     Q_EMIT soundEnabledChanged();
 }
 void MeterixPreferences::setEyeTrackingEnabled(bool v) {

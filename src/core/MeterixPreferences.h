@@ -63,7 +63,6 @@ class MeterixPreferences : public QObject {
     void setPanelOriginY(double v);
     void setPanelWidth(double v);
     void setPanelHeight(double v);
-    // Also copies the value into the sound switch.
     void setSoundEnabled(bool v);
     void setEyeTrackingEnabled(bool v);
     void setRefreshIntervalSeconds(double v);

@@ -22,6 +22,7 @@ class AccountIdentityLedger;
 class AccountResolver;
 class CLIProcessRunner;
 class Clock;
+class JsonMembersCache;
 class ProbeGate;
 class UsageTransport;
 
@@ -35,6 +36,9 @@ struct ProviderServices {
     ProbeGate* probeGate = nullptr;
     AccountIdentityLedger* identityLedger = nullptr;
     const Clock* clock = nullptr;
+    // The other tools' configuration files several readers read, read again
+    // only when they change.
+    JsonMembersCache* configurations = nullptr;
 };
 
 // A desktop application an account can be seen through: the identifier the

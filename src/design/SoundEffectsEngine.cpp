@@ -1,6 +1,6 @@
 #include "design/SoundEffectsEngine.h"
 
-#include "core/SoundSwitch.h"
+#include "core/MeterixPreferences.h"
 
 namespace meterix {
 
@@ -25,7 +25,20 @@ SoundEffectsEngine& SoundEffectsEngine::shared() {
     return *engine;
 }
 
-bool SoundEffectsEngine::isSoundEnabled() const { return soundSwitch().load(); }
+bool SoundEffectsEngine::isSoundEnabled() const {
+    return soundEnabled_.load();
+}
+
+void SoundEffectsEngine::setSoundEnabled(bool on) {
+    soundEnabled_.store(on);
+}
+
+void SoundEffectsEngine::followSoundSetting(MeterixPreferences& preferences) {
+    setSoundEnabled(preferences.soundEnabled());
+    // The engine outlives every preferences object it follows.
+    QObject::connect(&preferences, &MeterixPreferences::soundEnabledChanged,
+                     [this, &preferences] { setSoundEnabled(preferences.soundEnabled()); });
+}
 
 void SoundEffectsEngine::playSnapSound() {
     if (!isSoundEnabled()) return;

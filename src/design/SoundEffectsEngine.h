@@ -2,19 +2,25 @@
 
 #include "design/FeedbackSink.h"
 
+#include <atomic>
 #include <memory>
 
 namespace meterix {
 
-// The single gate for every sound. Its switch is the core sound
-// switch that the preferences write, so the settings and the engine can never
-// disagree; every operation reads it first and does nothing at all while it is
-// off. GUI thread (the switch itself is atomic).
+class MeterixPreferences;
+
+// The single gate for every sound. Its switch follows the preferences' sound
+// setting, from the moment the composition root hands them in, so the settings
+// and the engine never disagree; every operation reads it first and does
+// nothing at all while it is off. GUI thread (the switch itself is atomic).
 class SoundEffectsEngine {
 public:
     static SoundEffectsEngine& shared();
 
     bool isSoundEnabled() const;
+    void setSoundEnabled(bool on);
+    // Takes the setting now and on every change of it. On until then.
+    void followSoundSetting(MeterixPreferences& preferences);
 
     // The short snap sound at volume 0.25.
     void playSnapSound();
@@ -31,6 +37,7 @@ public:
 private:
     SoundEffectsEngine();
     std::shared_ptr<FeedbackSink> sink_;
+    std::atomic<bool> soundEnabled_{true};
 };
 
 } // namespace meterix

@@ -19,7 +19,7 @@ QString relativeUpdateText(const QDateTime& date, const Clock& clock);
 
 // The time of day of date in the short time format of locale (the system's, not
 // the app language's), put in the resetAtTime text ("reset at 14:05").
-QString quotaResetAtText(const QDateTime& date, const QLocale& locale = QLocale::system());
+QString quotaResetAtText(const QDateTime& date, const QLocale& locale);
 
 // The age of a reading: "as of just now" up to 59 s (and for dates in the
 // future), then whole minutes, whole hours, and whole days.

@@ -211,12 +211,12 @@ int DetailGlassCardView::shadowBleed() {
 
 DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& localization,
                                          const UsageSnapshot& snapshot, std::function<void()> onClose,
-                                         const Clock& clock, QWidget* parent)
+                                         const Clock& clock, const QLocale& locale, QWidget* parent)
     : LiquidGlassView(appearance, liquidGlass(Radius::card, Qt::transparent, false, kElevation, 0.5),
                       shadowBleed(), parent),
-      appearance_(appearance), localization_(localization), clock_(clock), snapshot_(snapshot),
-      onClose_(std::move(onClose)) {
-    display_ = display(snapshot_, live_, clock_);
+      appearance_(appearance), localization_(localization), clock_(clock), locale_(locale),
+      snapshot_(snapshot), onClose_(std::move(onClose)) {
+    display_ = display(snapshot_, live_, clock_, locale_);
     // Inside the glass (the widget's contents margins hold the shadow's bleed).
     const int inner = int(padding);
     column_ = new QVBoxLayout(this);
@@ -237,7 +237,7 @@ DetailGlassCardView::DetailGlassCardView(Appearance& appearance, Localization& l
                           [this] { return LabelColor::secondary(appearance_.scheme()); }, 4, true},
         QString(), content);
     body->addWidget(errorLine_);
-    hero_ = new QuotaHeroView(appearance_, localization_, clock_, display_.hero, content);
+    hero_ = new QuotaHeroView(appearance_, localization_, clock_, locale_, display_.hero, content);
     auto* heroRow = new QHBoxLayout();
     heroRow->setContentsMargins(2, 0, 2, 0);
     heroRow->addWidget(hero_);
@@ -297,7 +297,7 @@ void DetailGlassCardView::setSnapshot(const UsageSnapshot& snapshot) {
 void DetailGlassCardView::setLive(const Live& live) {
     if (live == live_) return;
     live_ = live;
-    display_ = display(snapshot_, live_, clock_);
+    display_ = display(snapshot_, live_, clock_, locale_);
     hero_->setInputs(display_.hero);
     applyActions();
 }
@@ -315,7 +315,7 @@ void DetailGlassCardView::observe(ProviderCommands& manager) {
 }
 
 void DetailGlassCardView::rebuild() {
-    display_ = display(snapshot_, live_, clock_);
+    display_ = display(snapshot_, live_, clock_, locale_);
     buildHeader();
     errorLine_->setText(display_.errorLine.value_or(QString()));
     errorLine_->setVisible(display_.errorLine.has_value());
@@ -329,7 +329,7 @@ void DetailGlassCardView::rebuild() {
 }
 
 void DetailGlassCardView::refreshTimeTexts() {
-    const Display next = display(snapshot_, live_, clock_);
+    const Display next = display(snapshot_, live_, clock_, locale_);
     const auto endedLines = [](const Display& d) {
         QList<bool> ended;
         for (const ModelQuotaItem& m : d.models)

@@ -90,11 +90,13 @@ class DetailGlassCardView : public LiquidGlassView {
         double tintStrength = 0.5;
     };
     static Display display(const UsageSnapshot& snapshot, const Live& live, const Clock& clock,
-                           const QLocale& locale = QLocale::system());
+                           const QLocale& locale);
 
-    // Follows the look and the language it is handed.
+    // Follows the look and the language it is handed; writes reset times in
+    // the desktop's locale.
     DetailGlassCardView(Appearance& appearance, Localization& localization, const UsageSnapshot& snapshot,
-                        std::function<void()> onClose, const Clock& clock, QWidget* parent = nullptr);
+                        std::function<void()> onClose, const Clock& clock, const QLocale& locale,
+                        QWidget* parent = nullptr);
     ~DetailGlassCardView() override;
 
     const UsageSnapshot& snapshot() const { return snapshot_; }
@@ -126,6 +128,7 @@ class DetailGlassCardView : public LiquidGlassView {
     Appearance& appearance_;
     Localization& localization_;
     const Clock& clock_;
+    const QLocale locale_;
     UsageSnapshot snapshot_;
     std::function<void()> onClose_;
     Live live_;

@@ -134,7 +134,7 @@ void MenuBarProviderDetailScreen::build(const ProviderDetailModel& m) {
         failure_->setObjectName(QStringLiteral("failureNotice"));
         column->addWidget(failure_);
     }
-    hero_ = new QuotaHeroView(*context_.appearance, *context_.localization, *context_.clock,
+    hero_ = new QuotaHeroView(*context_.appearance, *context_.localization, *context_.clock, context_.locale,
                               QuotaHeroView::Inputs{.ringSize = 74}, content_);
     hero_->setObjectName(QStringLiteral("hero"));
     auto* heroRow = new QHBoxLayout();
@@ -250,7 +250,7 @@ QWidget* MenuBarProviderDetailScreen::quotaDetail(const ProviderDetailModel& m) 
             l->addWidget(new RowSeparator(*context_.appearance, 0, sep));
             rows.append(sep);
         }
-        quotaRows_.append(new QuotaMeterRow(*context_.appearance, item, *context_.clock));
+        quotaRows_.append(new QuotaMeterRow(*context_.appearance, item, *context_.clock, context_.locale));
         quotaRows_.last()->setObjectName(QStringLiteral("quotaRow"));
         rows.append(quotaRows_.last());
     }

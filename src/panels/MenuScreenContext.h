@@ -4,6 +4,7 @@
 #include "panels/ConnectedProviders.h"
 #include "refresh/PresentedState.h"
 
+#include <QLocale>
 #include <QUrl>
 
 #include <functional>
@@ -45,6 +46,8 @@ struct MenuScreenContext {
     // hands the process's own.
     Appearance* appearance = nullptr;
     Localization* localization = nullptr;
+    // The desktop's locale, which reset times are written in.
+    QLocale locale;
     // The user's home folder, which the places' paths are shown from ("~").
     QString home;
     // Opens a link with the desktop's handler; false when nothing could.

@@ -205,7 +205,9 @@ QList<ModelQuotaItem> ProviderDetailModel::fallbackQuotas(const UsageSnapshot& s
 std::optional<QString> ProviderDetailModel::quotaFootnote() const {
     const QDateTime now = clock_.now();
     for (const ModelQuotaItem& item : quotas())
-        if (QuotaMeterRow::display(item, now).paceMarker) return L10n::quotaDetailFootnote().text();
+        // Only the pace marker is read, which no locale words.
+        if (QuotaMeterRow::display(item, now, QLocale::c()).paceMarker)
+            return L10n::quotaDetailFootnote().text();
     return std::nullopt;
 }
 

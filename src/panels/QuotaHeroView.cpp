@@ -227,8 +227,9 @@ QuotaHeroView::Display QuotaHeroView::display(const Inputs& in, const QLocale& l
 }
 
 QuotaHeroView::QuotaHeroView(Appearance& appearance, Localization& localization, const Clock& clock,
-                             const Inputs& inputs, QWidget* parent)
-    : QWidget(parent), appearance_(appearance), localization_(localization), inputs_(inputs) {
+                             const QLocale& locale, const Inputs& inputs, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), localization_(localization), locale_(locale),
+      inputs_(inputs) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +283,7 @@ void QuotaHeroView::setInputs(const Inputs& inputs) {
 }
 
 void QuotaHeroView::refresh() {
-    display_ = display(inputs_);
+    display_ = display(inputs_, locale_);
     ring_->setGradientColors(display_.withheld ? withheldGaugeColors(appearance_.scheme())
                                                : toQColors(gradient(display_.tier)));
     ring_->setPercentage(display_.ringPercentage);

@@ -58,7 +58,7 @@ class QuotaHeroView : public QWidget {
         std::optional<QString> resetLine;
         QString accessibilityLabel;
     };
-    static Display display(const Inputs& inputs, const QLocale& locale = QLocale::system());
+    static Display display(const Inputs& inputs, const QLocale& locale);
 
     // The caption under "---" inside a ring of that size, set so that no line
     // reaches the ring's stroke: on one line at its own size when it fits, else
@@ -76,9 +76,10 @@ class QuotaHeroView : public QWidget {
     // edge, with a little air.
     static double ringTextRadius(double ringSize);
 
-    // The live badge breathes on clock.
+    // The live badge breathes on clock; the reset time is written in the
+    // desktop's locale.
     QuotaHeroView(Appearance& appearance, Localization& localization, const Clock& clock,
-                  const Inputs& inputs, QWidget* parent = nullptr);
+                  const QLocale& locale, const Inputs& inputs, QWidget* parent = nullptr);
     ~QuotaHeroView() override;
 
     // Changes in place: the ring glides and the digits roll to the new figure.
@@ -89,6 +90,7 @@ class QuotaHeroView : public QWidget {
 
     const Appearance& appearance_;
     Localization& localization_;
+    const QLocale locale_;
     Inputs inputs_;
     Display display_;
     RingGauge* ring_ = nullptr;

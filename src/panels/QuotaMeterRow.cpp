@@ -98,8 +98,8 @@ QuotaMeterRow::Display QuotaMeterRow::display(const ModelQuotaItem& reading, con
 }
 
 QuotaMeterRow::QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item, const Clock& clock,
-                             QWidget* parent)
-    : QWidget(parent), appearance_(appearance), clock_(clock), item_(item) {
+                             const QLocale& locale, QWidget* parent)
+    : QWidget(parent), appearance_(appearance), clock_(clock), locale_(locale), item_(item) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +153,7 @@ void QuotaMeterRow::setItem(const ModelQuotaItem& item) {
 }
 
 void QuotaMeterRow::refresh() {
-    display_ = display(item_, clock_.now());
+    display_ = display(item_, clock_.now(), locale_);
     const Display d = display_;
     const UsageTier tier = d.tier;
     static_cast<MiddleTruncatedText*>(name_)->set(

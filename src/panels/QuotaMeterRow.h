@@ -40,11 +40,11 @@ class QuotaMeterRow : public QWidget {
         std::optional<QString> rightText;
         QString accessibilityLabel;
     };
-    static Display display(const ModelQuotaItem& item, const QDateTime& now,
-                           const QLocale& locale = QLocale::system());
+    static Display display(const ModelQuotaItem& item, const QDateTime& now, const QLocale& locale);
 
+    // locale: the desktop's, which the time of an ended window is written in.
     QuotaMeterRow(Appearance& appearance, const ModelQuotaItem& item, const Clock& clock,
-                  QWidget* parent = nullptr);
+                  const QLocale& locale, QWidget* parent = nullptr);
 
     const ModelQuotaItem& item() const { return item_; }
     void setItem(const ModelQuotaItem& item);
@@ -54,6 +54,7 @@ class QuotaMeterRow : public QWidget {
   private:
     const Appearance& appearance_;
     const Clock& clock_;
+    const QLocale locale_;
     ModelQuotaItem item_;
     Display display_;
     QWidget* name_ = nullptr;

@@ -1,10 +1,5 @@
 #include "providers/DefaultProviders.h"
 
-#include "accounts/AccountIdentityLedger.h"
-#include "core/CurlTransport.h"
-#include "platform/process/CLIProcessRunner.h"
-#include "providers/common/ProbeGate.h"
-
 namespace meterix {
 
 // Each room defines its descriptor's function; the list names them.
@@ -19,16 +14,6 @@ const QList<const ProviderDescriptor*>& providerDescriptors() {
 #undef METERIX_PROVIDER
     };
     return all;
-}
-
-ProviderServices defaultServices() {
-    return {HostEnvironment::current(),
-            processEnvironment(),
-            &CurlTransport::shared(),
-            &CLIProcessRunner::shared(),
-            &ProbeGate::shared(),
-            &AccountIdentityLedger::shared(),
-            &Clock::system()};
 }
 
 QList<std::shared_ptr<AIProviderAdapter>> adaptersOf(const QList<const ProviderDescriptor*>& providers,

@@ -14,11 +14,6 @@ namespace meterix {
 // its order: what the composition root installs as the catalogue and hands in.
 const QList<const ProviderDescriptor*>& providerDescriptors();
 
-// The process's own services: the real home folder and environment, the
-// libcurl transport, the process runner, the probe gate, the identity ledger
-// and the system clock.
-ProviderServices defaultServices();
-
 // One adapter per provider, in catalogue order, made by its descriptor.
 QList<std::shared_ptr<AIProviderAdapter>> adaptersOf(const QList<const ProviderDescriptor*>& providers,
                                                      const ProviderServices& services);

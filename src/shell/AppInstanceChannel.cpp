@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -77,10 +76,11 @@ AppInstanceChannel::~AppInstanceChannel() {
     }
 }
 
-QString AppInstanceChannel::runtimeFolder(const EnvironmentLookup& environment) {
+QString AppInstanceChannel::runtimeFolder(const EnvironmentLookup& environment,
+                                          const std::function<QString()>& qtRuntimeLocation) {
     const QString xdg = environment(QStringLiteral("XDG_RUNTIME_DIR")).value_or(QString());
     if (!xdg.isEmpty() && QDir(xdg).exists()) return xdg;
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return qtRuntimeLocation();
 }
 
 bool AppInstanceChannel::isPrivateFolder(const QString& folder, uid_t user) {

@@ -52,8 +52,10 @@ class AppInstanceChannel : public QObject {
     static std::unique_ptr<AppInstanceChannel> claim(const QString& folder, int timeoutMs = 2000,
                                                      PeerUser peerUser = {});
     // The user's runtime folder: the environment's XDG_RUNTIME_DIR, else Qt's
-    // runtime location.
-    static QString runtimeFolder(const EnvironmentLookup& environment);
+    // runtime location, which the composition root looks up only then (Qt
+    // makes a folder of its own and warns when it finds none).
+    static QString runtimeFolder(const EnvironmentLookup& environment,
+                                 const std::function<QString()>& qtRuntimeLocation);
     // Whether folder is a directory owned by user that no one else may enter
     // or list (mode 0700 exactly).
     static bool isPrivateFolder(const QString& folder, uid_t user);

@@ -41,22 +41,27 @@ TEST(AccountFileReader, JsonReadsTopLevelObjectsOnly) {
     EXPECT_FALSE(AccountFileReader::json(home.mkdir(QStringLiteral("folder.json"))));
 }
 
+namespace {
+// The readers' cache the tests below read through.
+JsonMembersCache cache;
+} // namespace
+
 TEST(AccountFileReader, FifoAndOversizedFilesReadAsAbsentWithoutHanging) {
     TempHome home;
     // Opening a FIFO for reading would block until a writer appears; the scan must not.
     const QString fifo = home.makeFifo(QStringLiteral("config.json"));
     EXPECT_FALSE(AccountFileReader::json(fifo));
-    EXPECT_FALSE(AccountFileReader::cachedMembers(fifo, {QStringLiteral("k")}));
+    EXPECT_FALSE(cache.members(fifo, {QStringLiteral("k")}));
     const QString huge = home.sparseFile(QStringLiteral("huge.json"), AccountFileReader::kJsonReadCap + 1);
     EXPECT_FALSE(AccountFileReader::json(huge));
-    EXPECT_FALSE(AccountFileReader::cachedMembers(huge, {QStringLiteral("k")}));
+    EXPECT_FALSE(cache.members(huge, {QStringLiteral("k")}));
     EXPECT_FALSE(AccountFileReader::json(QStringLiteral("/dev/zero")));
 }
 
 namespace {
 // The cached members that the tests below look at.
 std::optional<QJsonObject> cachedAll(const QString& path) {
-    return AccountFileReader::cachedMembers(path, {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("v")});
+    return cache.members(path, {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("v")});
 }
 } // namespace
 
@@ -250,9 +255,8 @@ TEST(AccountFileReader, CachedMembersReadALargeFileOnceUntilItChanges) {
         const qint64 before = test::bytesReadByProcess();
         std::vector<std::thread> threads;
         for (int i = 0; i < callers; ++i)
-            threads.emplace_back([&] {
-                good += AccountFileReader::cachedMembers(path, asked).value_or(QJsonObject{}).keys() == asked;
-            });
+            threads.emplace_back(
+                [&] { good += cache.members(path, asked).value_or(QJsonObject{}).keys() == asked; });
         for (auto& t : threads)
             t.join();
         return test::bytesReadByProcess() - before;
@@ -264,5 +268,5 @@ TEST(AccountFileReader, CachedMembersReadALargeFileOnceUntilItChanges) {
     EXPECT_GE(bytesRead(1, {QStringLiteral("userID")}), size) << "other names are another reading";
     TempHome::setModifiedNs(path, TempHome::modifiedNs(path) + 1'000'000'000LL);
     EXPECT_GE(bytesRead(1, names), size) << "a new time";
-    EXPECT_EQ(AccountFileReader::members(path, names), AccountFileReader::cachedMembers(path, names));
+    EXPECT_EQ(AccountFileReader::members(path, names), cache.members(path, names));
 }

@@ -1,5 +1,6 @@
 // The registry over the real resolvers and a whole fixture home: the accounts
 // of every tool found together, merged per provider.
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "core/MeterixPreferences.h"
@@ -8,9 +9,9 @@
 #include "providers/claude/ClaudeAccountResolver.h"
 #include "providers/codex/CodexAccountResolver.h"
 #include "providers/cursor/CursorAccountResolver.h"
-#include "support/HostUnderHome.h"
 #include "support/CodexFixtures.h"
 #include "support/FakeClock.h"
+#include "support/HostUnderHome.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
@@ -83,6 +84,7 @@ class FixtureHome : public ::testing::Test {
 
     TempHome home;
     FakeClock clock;
+    JsonMembersCache configurations;
     QTemporaryDir data;
     AccountIdentityLedger ledger{data.filePath(QStringLiteral("account-identity.json")), clock};
     std::shared_ptr<QSettings> settings =
@@ -95,10 +97,12 @@ class FixtureHome : public ::testing::Test {
 
 TEST_F(FixtureHome, AllToolsAccountsAreFoundMergedAndSorted) {
     AccountRegistry registry(
-        {std::make_shared<ClaudeAccountResolver>(host, clock),
+        {std::make_shared<ClaudeAccountResolver>(host, clock, configurations),
          std::make_shared<CodexAccountResolver>(
-             CodexAccountResolver::Environment{home.path(), std::nullopt, p(".config/com.openai.chat")}, ledger, clock),
-         std::make_shared<GeminiAccountResolver>(host, clock), std::make_shared<CursorAccountResolver>(host, clock)},
+             CodexAccountResolver::Environment{home.path(), std::nullopt, p(".config/com.openai.chat")},
+             ledger, clock),
+         std::make_shared<GeminiAccountResolver>(host, clock),
+         std::make_shared<CursorAccountResolver>(host, clock)},
         preferences, clock);
     bool done = false;
     registry.refreshAccounts(std::nullopt, [&] { done = true; });

@@ -6,7 +6,6 @@
 #include "companion/CatOverlay.h"
 #include "companion/CatRandomSource.h"
 #include "design/FeedbackSink.h"
-#include "core/SoundSwitch.h"
 #include "design/SoundEffectsEngine.h"
 
 #include <gtest/gtest.h>
@@ -107,11 +106,11 @@ class FeedbackRecorder {
     explicit FeedbackRecorder(bool soundOn) : sink(std::make_shared<RecordingSink>()) {
         previous_ = SoundEffectsEngine::shared().setSink(sink);
         wasOn_ = SoundEffectsEngine::shared().isSoundEnabled();
-        soundSwitch().store(soundOn);
+        SoundEffectsEngine::shared().setSoundEnabled(soundOn);
     }
     ~FeedbackRecorder() {
         SoundEffectsEngine::shared().setSink(previous_);
-        soundSwitch().store(wasOn_);
+        SoundEffectsEngine::shared().setSoundEnabled(wasOn_);
     }
     std::shared_ptr<RecordingSink> sink;
 

@@ -297,7 +297,7 @@ TEST_F(CatEngine, DanglingStartsAtTheSecondFrameAndASecondLiftCarriesOn) {
 
 TEST_F(CatEngine, TapHopsShowsAHeartAndSitsAfterOnePointZeroFiveSeconds) {
     for (bool soundOn : {true, false}) {
-        soundSwitch().store(soundOn);
+        SoundEffectsEngine::shared().setSoundEnabled(soundOn);
         feedback.sink->sounds.clear();
         auto e = make();
         e->setAction(CatAction::sleeping);

@@ -125,7 +125,7 @@ TEST_F(CatOverlayTest, UpdatesCountOnlyWhileCarryingAndFramesWhileShown) {
 
 TEST_F(CatOverlayTest, ADropSpringsBackAndHidesWithItsCompletionOnceAfter034Seconds) {
     for (bool soundOn : {true, false}) {
-        soundSwitch().store(soundOn);
+        SoundEffectsEngine::shared().setSoundEnabled(soundOn);
         feedback.sink->sounds.clear();
         int completions = 0;
         // Idle: the completion runs at once.

@@ -1,6 +1,5 @@
 #include "core/MeterixPreferences.h"
 #include "core/Settings.h"
-#include "core/SoundSwitch.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,7 +17,6 @@ class Preferences : public ::testing::Test {
         path = dir.filePath(QStringLiteral("Meterix.conf"));
         settings = std::make_shared<QSettings>(path, QSettings::IniFormat);
     }
-    void TearDown() override { soundSwitch().store(true); }
     // A second settings object on the same file: what the next launch sees.
     std::shared_ptr<QSettings> reopen() const {
         return std::make_shared<QSettings>(path, QSettings::IniFormat);
@@ -118,20 +116,6 @@ TEST_F(Preferences, CatCoatFallsBackToTheFirstAndStoresKoreanRawValues) {
     // decomposed Hangul still names the coat
     p.setPixelCatBreedRaw(QStringLiteral("턱시도").normalized(QString::NormalizationForm_D));
     EXPECT_EQ(p.pixelCatBreed(), PixelCatBreed::tuxedo);
-}
-
-TEST_F(Preferences, SoundSwitchFollowsTheSettingFromTheStart) {
-    {
-        MeterixPreferences p(settings);
-        EXPECT_TRUE(soundSwitch().load());
-        p.setSoundEnabled(false);
-        EXPECT_FALSE(soundSwitch().load());
-    }
-    soundSwitch().store(true);
-    MeterixPreferences next(reopen()); // a launch with sound stored off starts silenced
-    EXPECT_FALSE(soundSwitch().load());
-    next.setSoundEnabled(true);
-    EXPECT_TRUE(soundSwitch().load());
 }
 
 TEST_F(Preferences, MalformedStoredValuesReadAsDefaults) {

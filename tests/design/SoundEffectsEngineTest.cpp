@@ -1,9 +1,10 @@
-#include "core/SoundSwitch.h"
-#include "design/PressableButton.h"
 #include "design/SoundEffectsEngine.h"
-
+#include "core/MeterixPreferences.h"
+#include "design/PressableButton.h"
 
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,11 +37,11 @@ protected:
     void SetUp() override {
         sink = std::make_shared<RecordingSink>();
         previous = SoundEffectsEngine::shared().setSink(sink);
-        soundSwitch().store(true);
+        SoundEffectsEngine::shared().setSoundEnabled(true);
     }
     void TearDown() override {
         SoundEffectsEngine::shared().setSink(previous);
-        soundSwitch().store(true);
+        SoundEffectsEngine::shared().setSoundEnabled(true);
     }
     SoundEffectsEngine& engine() { return SoundEffectsEngine::shared(); }
     std::shared_ptr<RecordingSink> sink;
@@ -56,9 +57,25 @@ TEST_F(SoundEngine, EachOperationReachesTheSinkWhileSoundIsOn) {
 }
 
 TEST_F(SoundEngine, NothingAtAllWhileSoundIsOff) {
-    soundSwitch().store(false);
+    SoundEffectsEngine::shared().setSoundEnabled(false);
     engine().playSnapSound();
     engine().playCelebrationSound();
+    EXPECT_TRUE(sink->sounds.empty());
+}
+
+// A launch with sound stored off starts silenced; every change after is taken.
+TEST_F(SoundEngine, FollowsTheSoundSettingFromTheStart) {
+    QTemporaryDir dir;
+    auto settings =
+        std::make_shared<QSettings>(dir.filePath(QStringLiteral("Meterix.conf")), QSettings::IniFormat);
+    settings->setValue(QStringLiteral("soundEnabled"), false);
+    MeterixPreferences preferences(settings);
+    engine().followSoundSetting(preferences);
+    EXPECT_FALSE(engine().isSoundEnabled());
+    preferences.setSoundEnabled(true);
+    EXPECT_TRUE(engine().isSoundEnabled());
+    preferences.setSoundEnabled(false);
+    engine().playSnapSound();
     EXPECT_TRUE(sink->sounds.empty());
 }
 

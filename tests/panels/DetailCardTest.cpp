@@ -67,19 +67,19 @@ class DetailCard : public test::BothLanguages {
 
 TEST_P(DetailCard, SourceAndErrorLines) {
     UsageSnapshot s = measured();
-    Card::Display d = Card::display(s, {}, clock_);
+    Card::Display d = Card::display(s, {}, clock_, QLocale::c());
     EXPECT_EQ(d.sourceLine, pick("CLI 조회 · 2분 전 업데이트", "CLI probe · Updated 2m ago"));
     EXPECT_EQ(d.errorLine, std::nullopt);
     EXPECT_EQ(d.plan, QStringLiteral("Max"));
     s.fetchError = FetchError::refreshFailed;
-    EXPECT_EQ(Card::display(s, {}, clock_).errorLine,
+    EXPECT_EQ(Card::display(s, {}, clock_, QLocale::c()).errorLine,
               pick("갱신 실패: 사용량을 갱신하지 못했습니다. 마지막 측정값입니다.",
                    "Refresh failed: Usage could not be refreshed. Showing the last measurement."));
 
     // A placeholder has no last measurement: the sentence is left out.
     UsageSnapshot placeholder = simulated();
     placeholder.fetchError = FetchError::refreshFailed;
-    d = Card::display(placeholder, {}, clock_);
+    d = Card::display(placeholder, {}, clock_, QLocale::c());
     EXPECT_EQ(d.errorLine, pick("갱신 실패: 사용량을 갱신하지 못했습니다.", "Refresh failed: Usage could not be refreshed."));
     EXPECT_EQ(d.sourceLine, pick("인증 실패 (데이터 없음)", "Authentication failed (no data)"));
     ASSERT_TRUE(d.notice);
@@ -89,14 +89,14 @@ TEST_P(DetailCard, SourceAndErrorLines) {
     EXPECT_TRUE(d.hero.isSimulated);
     // No reason at all reads as not configured.
     placeholder.unavailableReason.reset();
-    EXPECT_EQ(Card::display(placeholder, {}, clock_).sourceLine,
+    EXPECT_EQ(Card::display(placeholder, {}, clock_, QLocale::c()).sourceLine,
               pick("미연결 (데이터 없음)", "Not connected (no data)"));
 }
 
 TEST_P(DetailCard, EndedShortWindowIsWithheldWhileTheWeekStaysLive) {
-    const Card::Display d = Card::display(ended(), {}, clock_);
+    const Card::Display d = Card::display(ended(), {}, clock_, QLocale::c());
     ASSERT_TRUE(d.hero.windowEndedAt);
-    EXPECT_TRUE(Hero::display(d.hero).withheld);
+    EXPECT_TRUE(Hero::display(d.hero, QLocale::c()).withheld);
     ASSERT_TRUE(d.weekly);
     EXPECT_FALSE(d.weekly->ended);
     EXPECT_EQ(d.weekly->figure, 42);
@@ -104,7 +104,7 @@ TEST_P(DetailCard, EndedShortWindowIsWithheldWhileTheWeekStaysLive) {
     // A reset time still to come is no end.
     UsageSnapshot later = measured();
     later.headlineResetAt = clock_.now().addSecs(30);
-    EXPECT_FALSE(Card::display(later, {}, clock_).hero.windowEndedAt);
+    EXPECT_FALSE(Card::display(later, {}, clock_, QLocale::c()).hero.windowEndedAt);
 }
 
 TEST_P(DetailCard, WeeklySection) {
@@ -117,20 +117,20 @@ TEST_P(DetailCard, WeeklySection) {
          {Row{59, "곧 리셋", "Resets soon"}, Row{60, "1분 후 리셋", "Resets in 1m"}}) {
         UsageSnapshot s = measured();
         s.weeklyResetAt = clock_.now().addSecs(qint64(r.countdown));
-        const auto weekly = Card::display(s, {}, clock_).weekly;
+        const auto weekly = Card::display(s, {}, clock_, QLocale::c()).weekly;
         ASSERT_TRUE(weekly);
         EXPECT_EQ(weekly->resetLine, pick(r.ko, r.en)) << r.countdown;
     }
     UsageSnapshot s = measured();
-    auto weekly = *Card::display(s, {}, clock_).weekly;
+    auto weekly = *Card::display(s, {}, clock_, QLocale::c()).weekly;
     EXPECT_EQ(weekly.accessibilityLabel,
               pick("주간 쿼터 잔여 42 퍼센트, 주의", "Weekly quota, 42 percent left, Caution"));
     EXPECT_DOUBLE_EQ(weekly.barPercentage, 42);
     s.weeklyResetAt.reset();
-    EXPECT_EQ(Card::display(s, {}, clock_).weekly->resetLine, std::nullopt);
+    EXPECT_EQ(Card::display(s, {}, clock_, QLocale::c()).weekly->resetLine, std::nullopt);
     // The week has ended since the reading: no figure, an empty bar, the reset time.
     s.weeklyResetAt = clock_.now();
-    weekly = *Card::display(s, {}, clock_).weekly;
+    weekly = *Card::display(s, {}, clock_, QLocale::c()).weekly;
     EXPECT_TRUE(weekly.ended);
     EXPECT_EQ(weekly.figure, std::nullopt);
     EXPECT_EQ(weekly.barPercentage, 0);
@@ -140,9 +140,9 @@ TEST_P(DetailCard, WeeklySection) {
     // A stored week of 150 shows as it is; one that is not a number shows "---".
     s = measured();
     s.weeklyRemainingPercentage = 150;
-    EXPECT_EQ(Card::display(s, {}, clock_).weekly->figure, 150);
+    EXPECT_EQ(Card::display(s, {}, clock_, QLocale::c()).weekly->figure, 150);
     s.weeklyRemainingPercentage = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(Card::display(s, {}, clock_).weekly->figure, std::nullopt);
+    EXPECT_EQ(Card::display(s, {}, clock_, QLocale::c()).weekly->figure, std::nullopt);
 }
 
 TEST_P(DetailCard, OnlyHeaderHeroAndActionsWithoutWeekOrModels) {
@@ -150,7 +150,7 @@ TEST_P(DetailCard, OnlyHeaderHeroAndActionsWithoutWeekOrModels) {
     s.weeklyRemainingPercentage.reset();
     s.modelQuotas.clear();
     Card card(
-        Appearance::shared(), Localization::shared(), s, [] {}, clock_);
+        Appearance::shared(), Localization::shared(), s, [] {}, clock_, QLocale::c());
     EXPECT_TRUE(card.findChildren<InsetSection*>().isEmpty());
     card.setSnapshot(measured());
     EXPECT_EQ(card.findChildren<InsetSection*>().size(), 2);
@@ -160,9 +160,9 @@ TEST_P(DetailCard, OnlyHeaderHeroAndActionsWithoutWeekOrModels) {
 
 TEST_P(DetailCard, WithoutADashboardTheRefreshButtonTakesTheWholeWidth) {
     Card with(
-        Appearance::shared(), Localization::shared(), measured(P::claudeCode), [] {}, clock_);
+        Appearance::shared(), Localization::shared(), measured(P::claudeCode), [] {}, clock_, QLocale::c());
     Card without(
-        Appearance::shared(), Localization::shared(), measured(P::mistral), [] {}, clock_);
+        Appearance::shared(), Localization::shared(), measured(P::mistral), [] {}, clock_, QLocale::c());
     for (Card* c : {&with, &without}) {
         c->resize(c->sizeHint());
         c->layout()->activate();
@@ -188,7 +188,7 @@ TEST_P(DetailCard, WithoutADashboardTheRefreshButtonTakesTheWholeWidth) {
 
 TEST_P(DetailCard, UpdatingAndDisabledWhileAnyRefreshRuns) {
     Card card(
-        Appearance::shared(), Localization::shared(), measured(P::openAICodex), [] {}, clock_);
+        Appearance::shared(), Localization::shared(), measured(P::openAICodex), [] {}, clock_, QLocale::c());
     GlassActionButton* refresh = button(card, "refresh");
     EXPECT_EQ(refresh->title(), pick("새로 고침", "Refresh"));
 
@@ -204,7 +204,7 @@ TEST_P(DetailCard, UpdatingAndDisabledWhileAnyRefreshRuns) {
 TEST_P(DetailCard, CloseButtonRunsTheCloseActionAndNewReadingsUpdateInPlace) {
     int closed = 0;
     Card card(
-        Appearance::shared(), Localization::shared(), measured(), [&] { ++closed; }, clock_);
+        Appearance::shared(), Localization::shared(), measured(), [&] { ++closed; }, clock_, QLocale::c());
     auto* close = card.findChild<QAbstractButton*>(QStringLiteral("close"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->accessibleName(), pick("닫기", "Close"));
@@ -251,7 +251,7 @@ TEST_P(DetailCard, LongAllowanceNamesFitTheirRowKeepingWhatTellsThemApart) {
     for (const auto& r : rows)
         s.modelQuotas.append(ModelQuotaItem(r.name, 61, r.quotaType, s.capturedAt.addSecs(3600)));
     Card card(
-        Appearance::shared(), Localization::shared(), s, [] {}, clock_);
+        Appearance::shared(), Localization::shared(), s, [] {}, clock_, QLocale::c());
     card.resize(card.sizeHint());
     card.show();
     QCoreApplication::sendPostedEvents();
@@ -287,7 +287,7 @@ TEST_P(DetailCard, GrabsOfMeasuredSimulatedAndEndedReadingsInLightAndDark) {
         const bool dark = scheme == Appearance::Scheme::dark;
         for (const auto& [name, snapshot] : cases) {
             Card card(
-                Appearance::shared(), Localization::shared(), snapshot, [] {}, clock_);
+                Appearance::shared(), Localization::shared(), snapshot, [] {}, clock_, QLocale::c());
             card.resize(card.sizeHint());
             const QImage image = test::renderWidget(card, 2.0);
             // The glass covers the card: its middle is painted, opaque enough to read on.
@@ -305,9 +305,9 @@ TEST_P(DetailCard, GrabsOfMeasuredSimulatedAndEndedReadingsInLightAndDark) {
     }
     // The placeholder's card is shorter: a notice in place of the week and the models.
     Card measuredCard(
-        Appearance::shared(), Localization::shared(), measured(), [] {}, clock_);
+        Appearance::shared(), Localization::shared(), measured(), [] {}, clock_, QLocale::c());
     Card placeholderCard(
-        Appearance::shared(), Localization::shared(), failed, [] {}, clock_);
+        Appearance::shared(), Localization::shared(), failed, [] {}, clock_, QLocale::c());
     EXPECT_GT(measuredCard.sizeHint().height(), placeholderCard.sizeHint().height());
 }
 

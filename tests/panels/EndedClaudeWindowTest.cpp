@@ -74,8 +74,8 @@ TEST_F(EndedClaudeWindow, CardBarAndProviderScreenWithholdAWindowThatResetSinceT
         EXPECT_EQ(ProviderSegmentView::isWithheld(*reading, now), row.sessionEnded);
 
         // The detail card: the ring, the week and the per-limit lines.
-        const auto card = DetailGlassCardView::display(*reading, {}, f.clock);
-        const auto hero = QuotaHeroView::display(card.hero);
+        const auto card = DetailGlassCardView::display(*reading, {}, f.clock, QLocale::c());
+        const auto hero = QuotaHeroView::display(card.hero, QLocale::c());
         EXPECT_EQ(hero.withheld, row.sessionEnded);
         EXPECT_EQ(hero.figure, row.sessionEnded ? std::nullopt : std::optional<qint64>(8));
         ASSERT_TRUE(card.weekly);

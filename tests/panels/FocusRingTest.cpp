@@ -141,7 +141,8 @@ TEST_F(FocusRing, EveryControlTheKeysReachShowsIt) {
         }
     }
     UsageSnapshot reading = UsageSnapshot::simulatedFallback(P::claudeCode, f.clock.now());
-    DetailGlassCardView card(Appearance::shared(), *f.localization, reading, [] {}, f.clock);
+    DetailGlassCardView card(
+        Appearance::shared(), *f.localization, reading, [] {}, f.clock, QLocale::c());
     ASSERT_TRUE(activate(card));
     const QList<QWidget*> controls = KeyboardFocus::chain(&card);
     EXPECT_GE(controls.size(), 3);

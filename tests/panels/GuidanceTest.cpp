@@ -4,10 +4,11 @@
 // its server and whether Ollama is there at all, the command-line tools
 // whether their client was found before they say how to sign in, a
 // detected-only tool keeps its own words.
+#include "accounts/AccountFileReader.h"
+#include "accounts/AccountIdentityLedger.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarOverviewScreen.h"
 #include "panels/ProviderDetailModel.h"
-#include "accounts/AccountIdentityLedger.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
 #include "providers/copilot/CopilotAdapter.h"
@@ -32,12 +33,13 @@ class Guidance : public test::BothLanguages {
     test::FakeEnvironment environment; // no key anywhere
     test::FakeTransport down;           // nothing answers
     test::FakeClock clock;
+    JsonMembersCache configurations;
     const HostEnvironment host = test::hostUnderHome(home.path(), {});
     CLIProcessRunner runner{host, CLIProcessRunner::Options{.systemRoot = home.file(QStringLiteral("root"))}};
 
     UsageSnapshot claudeCode() {
         ProbeGate gate(clock);
-        return ClaudeCodeAdapter(host, runner, gate, clock).fetchUsage(false);
+        return ClaudeCodeAdapter(host, runner, gate, clock, configurations).fetchUsage(false);
     }
     UsageSnapshot codex() {
         AccountIdentityLedger ledger(home.file(QStringLiteral("data/account-identity.json")), clock);
@@ -118,7 +120,7 @@ TEST_P(Guidance, EachProviderSaysWhatItLacks) {
         SCOPED_TRACE(displayName(s.provider).toStdString());
         const PresentedState state{{{s.provider, s}}, {s.provider}};
         EXPECT_EQ(MenuBarOverviewScreen::rowModel(s.provider, state).subtitle, pick(r.rowKo, r.rowEn));
-        const auto card = DetailGlassCardView::display(s, {}, clock);
+        const auto card = DetailGlassCardView::display(s, {}, clock, QLocale::c());
         ASSERT_TRUE(card.notice);
         EXPECT_EQ(card.notice->title, pick(r.titleKo, r.titleEn));
         EXPECT_TRUE(card.notice->detail.contains(QString::fromUtf8(r.detailHolds))) << card.notice->detail.toStdString();

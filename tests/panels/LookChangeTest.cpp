@@ -180,7 +180,7 @@ TEST_F(LookChange, TheDetailCardFollowsIt) {
     for (const UsageSnapshot& s : {working, simulated}) {
         const auto build = [&] {
             return std::make_unique<DetailGlassCardView>(Appearance::shared(), Localization::shared(), s,
-                                                         std::function<void()>(), clock_);
+                                                         std::function<void()>(), clock_, QLocale::c());
         };
         expectFollowsTheLook(s.isSimulated() ? "card-simulated" : "card-measured", build, 0);
     }

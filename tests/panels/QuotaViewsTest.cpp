@@ -147,17 +147,17 @@ TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     Hero::Inputs in = hero(50);
     in.isInUse = true;
     EXPECT_TRUE(Hero::display(in, locale_).showsLiveBadge);
-    QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, in);
+    QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, QLocale::c(), in);
     view.setInputs(hero(50));
     EXPECT_FALSE(test::shows(view, QStringLiteral("liveBadge")));
-    EXPECT_EQ(view.accessibleName(), Hero::display(hero(50)).accessibilityLabel);
+    EXPECT_EQ(view.accessibleName(), Hero::display(hero(50), QLocale::c()).accessibilityLabel);
 }
 
 TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
     Hero::Inputs working = hero(50);
     working.isInUse = true;
     // Working from the start: simply there.
-    QuotaHeroView from(Appearance::shared(), Localization::shared(), clock_, working);
+    QuotaHeroView from(Appearance::shared(), Localization::shared(), clock_, QLocale::c(), working);
     from.show();
     EXPECT_TRUE(from.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"))->isVisible());
     EXPECT_TRUE(test::drawnWhole(*from.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"))));
@@ -165,7 +165,7 @@ TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced motion" : "with motion");
         test::reduceMotion(reduced);
-        QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, hero(50));
+        QuotaHeroView view(Appearance::shared(), Localization::shared(), clock_, QLocale::c(), hero(50));
         view.show();
         LiveStreamBadge* badge = view.findChild<LiveStreamBadge*>(QStringLiteral("liveBadge"));
         EXPECT_FALSE(badge->isVisible());
@@ -268,11 +268,12 @@ TEST_P(QuotaViews, MeterRowShowsEmptyAtZeroAndWithholdsAQuotaPastItsReset) {
     EXPECT_TRUE(d.rightText && !d.rightText->isEmpty()); // capped, never undefined
 
     QuotaMeterRow row(Appearance::shared(),
-                      ModelQuotaItem(QStringLiteral("Opus"), 0, QStringLiteral("Weekly Limit")), clock_);
+                      ModelQuotaItem(QStringLiteral("Opus"), 0, QStringLiteral("Weekly Limit")), clock_,
+                      QLocale::c());
     EXPECT_TRUE(test::shows(row, QStringLiteral("empty")));
     // The row's bar is handed the figures of its line: the share left and the pace.
     ModelQuotaItem paced(QStringLiteral("Opus"), 62.5, QuotaKind::weeklyLimit, std::nullopt, QString(), 40);
-    QuotaMeterRow pacedRow(Appearance::shared(), paced, clock_);
+    QuotaMeterRow pacedRow(Appearance::shared(), paced, clock_, QLocale::c());
     const auto* bar = pacedRow.findChild<QuotaBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->percentage(), 62.5);

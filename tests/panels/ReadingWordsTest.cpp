@@ -54,7 +54,7 @@ TEST_P(ReadingWords, ASignedInAccountWithoutFiguresSaysWhyEverywhere) {
         EXPECT_EQ(countsAsConnected(s), r.connected);
         EXPECT_EQ(MenuBarOverviewScreen::rowModel(s.provider, stateWith(s)).subtitle, pick(r.rowKo, r.rowEn));
         EXPECT_EQ(ProviderSegmentView::tooltip(s, clock_), displayName(s.provider) + QStringLiteral(" · ") + noData);
-        const auto card = DetailGlassCardView::display(s, {}, clock_);
+        const auto card = DetailGlassCardView::display(s, {}, clock_, QLocale::c());
         EXPECT_EQ(card.sourceLine, noData);
         ASSERT_TRUE(card.notice);
         EXPECT_EQ(card.notice->title, pick(r.titleKo, r.titleEn));
@@ -98,7 +98,8 @@ TEST_P(ReadingWords, UpdatedAndSessionOnlyWhereTheyAre) {
             EXPECT_EQ(*screen.updatedText(), pick("방금 업데이트", "Updated just now"));
         }
         EXPECT_EQ(screen.heroCaption(), pick(r.captionKo, r.captionEn));
-        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).hero.caption, screen.heroCaption());
+        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_, QLocale::c()).hero.caption,
+                  screen.heroCaption());
     }
 }
 
@@ -132,7 +133,7 @@ TEST_P(ReadingWords, EachScreenSaysOnlyWhatIsTrueOfItsSignIn) {
         SCOPED_TRACE(r.name);
         const ProviderDetailModel screen({.provider = P::openAICodex, .snapshot = r.snapshot}, clock_);
         EXPECT_EQ(screen.showsHero(), r.ring);
-        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_).showsHero, r.ring);
+        EXPECT_EQ(DetailGlassCardView::display(r.snapshot, {}, clock_, QLocale::c()).showsHero, r.ring);
         EXPECT_EQ(screen.headerSubtitle(), pick(r.subtitleKo, r.subtitleEn));
         EXPECT_EQ(screen.updatedText().has_value(), !missingFigureReason(r.snapshot));
         const PresentedState state = stateWith(r.snapshot);
@@ -155,9 +156,9 @@ TEST_P(ReadingWords, OneWordingPerReasonInEveryView) {
         const UsageSnapshot s = without(P::zed, reason);
         EXPECT_EQ(MenuBarOverviewScreen::rowModel(P::zed, stateWith(s)).subtitle, why);
         EXPECT_TRUE(ProviderSegmentView::accessibilityValueText(s, false, clock_.now()).contains(why));
-        const auto card = DetailGlassCardView::display(s, {}, clock_);
+        const auto card = DetailGlassCardView::display(s, {}, clock_, QLocale::c());
         EXPECT_TRUE(card.sourceLine.startsWith(why));
-        EXPECT_EQ(QuotaHeroView::display(card.hero).centreCaption, why);
+        EXPECT_EQ(QuotaHeroView::display(card.hero, QLocale::c()).centreCaption, why);
         EXPECT_FALSE(card.hasFigure);
         const ProviderDetailModel screen({.provider = P::zed, .snapshot = s, .accounts = {unreadable}}, clock_);
         EXPECT_EQ(screen.headerSubtitle(), why);

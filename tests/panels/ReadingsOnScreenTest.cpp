@@ -78,7 +78,7 @@ TEST_P(ReadingsOnScreen, CountdownsAndAgesMoveWhileShownAndRestoredReadingsCount
         test::speak(GetParam()); // the fixture's settings resolved it anew
         UsageSnapshot s = reading(f, r.age);
         if (r.restored) s = restored(f, s);
-        DetailGlassCardView card(Appearance::shared(), Localization::shared(), s, {}, f.clock);
+        DetailGlassCardView card(Appearance::shared(), Localization::shared(), s, {}, f.clock, QLocale::c());
         EXPECT_FALSE(ticking(card)) << "nothing runs while hidden";
         card.show();
         auto detail = screen(f, s);
@@ -137,7 +137,7 @@ TEST_P(ReadingsOnScreen, WordsAreChosenWhenDrawnWhateverMadeTheReading) {
         test::speak(GetParam());
         UsageSnapshot s = reading(f, 0, r.provider, r.strategy, {r.item});
         if (r.restored) s = restored(f, s);
-        const DetailGlassCardView::Display card = DetailGlassCardView::display(s, {}, f.clock);
+        const DetailGlassCardView::Display card = DetailGlassCardView::display(s, {}, f.clock, QLocale::c());
         EXPECT_TRUE(card.sourceLine.startsWith(pick(r.source[0], r.source[1]))) << r.what;
         ASSERT_EQ(card.models.size(), 1) << r.what;
         EXPECT_EQ(labelText(card.models[0].name), pick(r.name[0], r.name[1])) << r.what;
@@ -147,7 +147,8 @@ TEST_P(ReadingsOnScreen, WordsAreChosenWhenDrawnWhateverMadeTheReading) {
         ASSERT_EQ(test::parts<QuotaMeterRow>(*detail, QStringLiteral("quotaRow")).size(), 1) << r.what;
         EXPECT_EQ(test::parts<QuotaMeterRow>(*detail, QStringLiteral("quotaRow"))[0]->findChild<TextView*>(QStringLiteral("leftText"))->text(), pick(r.type[0], r.type[1])) << r.what;
         if (!r.restored) continue;
-        DetailGlassCardView cardView(Appearance::shared(), Localization::shared(), s, {}, f.clock);
+        DetailGlassCardView cardView(Appearance::shared(), Localization::shared(), s, {}, f.clock,
+                                     QLocale::c());
         detail->resize(312, detail->heightForWidth(312));
         const QString language = korean() ? QStringLiteral("ko") : QStringLiteral("en");
         for (const auto& [name, widget] : {std::pair<const char*, QWidget*>{"card", &cardView}, {"screen", detail.get()}})
@@ -166,7 +167,7 @@ TEST_P(ReadingsOnScreen, AChangeOfLanguageRewordsTheShownReading) {
     const char* words[2] = {"토큰 한도 (TPM) 분당 6000 토큰", "Token limit (TPM) 6000 tokens/min"};
     const int first = korean() ? 0 : 1;
     f.localization->assignPreference(shownIn[first]);
-    DetailGlassCardView card(Appearance::shared(), *f.localization, s, {}, f.clock);
+    DetailGlassCardView card(Appearance::shared(), *f.localization, s, {}, f.clock, QLocale::c());
     for (const int language : {first, 1 - first}) {
         f.localization->assignPreference(shownIn[language]);
         const auto rows = card.findChildren<ModelQuotaCompactRow*>();

@@ -173,8 +173,9 @@ TEST_P(ScreensAgree, RefreshSaysWhatItDoes) {
         MenuBarProviderDetailScreen screen(f->context(), r.provider);
         ASSERT_TRUE(test::fetchEnded(*f->manager, shown(screen).provider()));
         f->clock.advance(r.openedAgo);
-        DetailGlassCardView card(Appearance::shared(), Localization::shared(), read(r.provider, {}, {}), [] {},
-                                 f->clock);
+        DetailGlassCardView card(
+            Appearance::shared(), Localization::shared(), read(r.provider, {}, {}), [] {}, f->clock,
+            QLocale::c());
         card.observe(*f->manager);
         f->adapters[r.provider]->hold();
         auto* refresh = test::parts<MenuCommandRow>(screen, QStringLiteral("actionRow")).value(0);

@@ -1,5 +1,4 @@
 // The settings screen against a scripted manager, registry and settings.
-#include "design/SoundEffectsEngine.h"
 #include "design/TextView.h"
 #include "panels/CatBreedSwatchPicker.h"
 #include "panels/LanguageSegmentedPicker.h"
@@ -271,7 +270,6 @@ TEST_F(SettingsScreen, EyeTrackingOnlyStoresItsSetting) {
     EXPECT_TRUE(texts(screen.get()).contains(QStringLiteral("Sound effects on selection and interaction")));
     flip(test::part<MenuToggleRow>(*screen, QStringLiteral("soundRow")));
     EXPECT_FALSE(f.preferences->soundEnabled());
-    EXPECT_FALSE(SoundEffectsEngine::shared().isSoundEnabled());
     f.preferences->setSoundEnabled(true);
     EXPECT_TRUE(test::part<MenuToggleRow>(*screen, QStringLiteral("soundRow"))->isOn());
 }

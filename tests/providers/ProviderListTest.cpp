@@ -1,4 +1,6 @@
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
+#include "platform/process/CLIProcessRunner.h"
 #include "providers/DefaultProviders.h"
 #include "providers/common/KeyedAdapter.h"
 #include "providers/common/ProbeGate.h"
@@ -24,12 +26,16 @@ TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     test::FakeClock clock;
     ProbeGate gate(clock);
     AccountIdentityLedger ledger(home.file(QStringLiteral("ledger.json")), clock);
-    ProviderServices services = defaultServices();
-    services.host = test::hostUnderHome(home.path());
-    services.transport = &transport;
-    services.probeGate = &gate;
-    services.identityLedger = &ledger;
-    services.environment = [](const QString&) { return std::optional<QString>(); };
+    CLIProcessRunner runner(test::hostUnderHome(home.path()));
+    JsonMembersCache configurations;
+    ProviderServices services{test::hostUnderHome(home.path()),
+                              [](const QString&) { return std::optional<QString>(); },
+                              &transport,
+                              &runner,
+                              &gate,
+                              &ledger,
+                              &clock,
+                              &configurations};
 
     const QList<const ProviderDescriptor*>& list = providerDescriptors();
     ASSERT_EQ(list.size(), allProviderTypes().size());

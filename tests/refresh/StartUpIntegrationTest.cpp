@@ -1,12 +1,18 @@
 // The whole refresh cycle with the fourteen production adapters over a fixture
 // home: start-up scan, detection and the first choice of providers, a Claude
 // Code reading filed to its account, and the usage store written.
+#include "accounts/AccountFileReader.h"
+#include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
+#include "core/CurlTransport.h"
+#include "core/HostEnvironment.h"
 #include "core/JsonStoreFile.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"
+#include "platform/process/CLIProcessRunner.h"
 #include "providers/DefaultProviders.h"
+#include "providers/common/ProbeGate.h"
 #include "refresh/ProviderManager.h"
 #include "support/LogCapture.h"
 #include "support/WaitUntil.h"
@@ -48,13 +54,25 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
         std::make_shared<QSettings>(joinPath(home, QStringLiteral("it.conf")), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
     // The production services run on the system clock, as the app's do.
-    AccountRegistry registry(accountResolversOf(providerDescriptors(), defaultServices()), preferences,
+    ProbeGate gate(Clock::system());
+    JsonMembersCache configurations;
+    AccountIdentityLedger ledger(AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome),
+                                 Clock::system());
+    const ProviderServices services{HostEnvironment::current(),
+                                    processEnvironment(),
+                                    &CurlTransport::shared(),
+                                    &CLIProcessRunner::shared(),
+                                    &gate,
+                                    &ledger,
+                                    &Clock::system(),
+                                    &configurations};
+    AccountRegistry registry(accountResolversOf(providerDescriptors(), services), preferences,
                              Clock::system());
     AccountUsageStore store(joinPath(home, QStringLiteral("usage.json")), Clock::system());
     test::LogCapture log("com.meterix.provider");
 
     ProviderManager::Dependencies d;
-    d.adapters = adaptersOf(providerDescriptors(), defaultServices());
+    d.adapters = adaptersOf(providerDescriptors(), services);
     d.accountRegistry = &registry;
     d.usageStore = &store;
     d.preferences = &preferences;

@@ -292,7 +292,8 @@ TEST_F(BarOnScreens, EscapeClosesTheCard) {
 TEST_F(BarOnScreens, AtNineSixtyByFiveFortyTheCardsButtonsAreOnTheScreen) {
     const ScreenArea screen{QRectF(0, 0, 960, 540), QRectF(0, 0, 960, 540)};
     cardFactory_ = [this](const UsageSnapshot& s, std::function<void()> onClose) {
-        auto* card = new DetailGlassCardView(Appearance::shared(), Localization::shared(), s, std::move(onClose), clock_);
+        auto* card = new DetailGlassCardView(Appearance::shared(), Localization::shared(), s,
+                                             std::move(onClose), clock_, QLocale::c());
         return MultiProviderBarView::Card{card, [card](const UsageSnapshot& n) { card->setSnapshot(n); }};
     };
     for (const auto& [savedY, shortened] : {std::pair{4, false}, {223, true}, {442, false}}) {

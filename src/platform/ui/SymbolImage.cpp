@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>
-#include <QStandardPaths>
 #include <QTransform>
 #include <QtMath>
 
@@ -89,6 +88,12 @@ constexpr qreal kRawPixelSize = 96.0; // glyph outlines are taken at this size a
 
 const char* kFontFile = "fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
+// The font as the desktop's data folders hold it, when the app was handed one.
+QString& lookedUpFontFile() {
+    static QString path;
+    return path;
+}
+
 // The outline of a glyph in a 1 x 1 box, taken from the font at kRawPixelSize.
 QPainterPath glyphUnitOutline(const QRawFont& raw, char32_t codePoint) {
     if (!raw.supportsCharacter(static_cast<uint>(codePoint))) return {};
@@ -107,8 +112,7 @@ struct IconFont {
     QHash<QString, QPainterPath> paintedOutlines; // in a 1 x 1 box, made on first use
 
     IconFont() {
-        QString path =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(kFontFile));
+        QString path = lookedUpFontFile();
         if (path.isEmpty() && QFile::exists(QStringLiteral("/usr/share/") + QString::fromLatin1(kFontFile)))
             path = QStringLiteral("/usr/share/") + QString::fromLatin1(kFontFile);
         if (path.isEmpty()) return;
@@ -244,6 +248,14 @@ qreal strokeFraction(SymbolWeight weight) {
 }
 
 } // namespace
+
+QString SymbolImage::fontFile() {
+    return QString::fromLatin1(kFontFile);
+}
+
+void SymbolImage::useFontFile(const QString& path) {
+    lookedUpFontFile() = path;
+}
 
 QPainterPath SymbolImage::outline(const QString& name, qreal side) {
     const SymbolEntry* e = find(name);

@@ -35,6 +35,13 @@ public:
 
     // The box side used for a point size.
     static qreal boxSide(qreal pointSize);
+
+    // Where the font lies under a data folder.
+    static QString fontFile();
+    // The font's file as the desktop's data folders hold it, looked up by the
+    // composition root before anything is drawn; without one the font is read
+    // from its system path.
+    static void useFontFile(const QString& path);
 };
 
 } // namespace meterix

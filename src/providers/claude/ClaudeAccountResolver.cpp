@@ -28,8 +28,9 @@ const QStringList kDesktopAccountTrees{QStringLiteral("claude-code-sessions"),
 } // namespace
 
 ClaudeAccountResolver::ClaudeAccountResolver(HostEnvironment host, const Clock& clock,
-                                             UsageReadability usageReadable)
-    : host_(std::move(host)), clock_(clock), usageReadable_(std::move(usageReadable)) {
+                                             JsonMembersCache& configurations, UsageReadability usageReadable)
+    : host_(std::move(host)), clock_(clock), configurations_(configurations),
+      usageReadable_(std::move(usageReadable)) {
     if (!usageReadable_)
         usageReadable_ = [&clock = clock_](const QJsonObject& config) {
             return ClaudeCodeAdapter::snapshot(config, clock.now()).has_value();
@@ -64,12 +65,14 @@ QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles(const Host
     return list;
 }
 
-std::optional<QJsonObject> ClaudeAccountResolver::configuration(const QString& configPath) {
-    return AccountFileReader::cachedMembers(configPath, kConfigurationMembers);
+std::optional<QJsonObject> ClaudeAccountResolver::configuration(JsonMembersCache& cache,
+                                                                const QString& configPath) {
+    return cache.members(configPath, kConfigurationMembers);
 }
 
-std::optional<QJsonObject> ClaudeAccountResolver::configuration(const Profile& profile) {
-    auto config = configuration(profile.configPath);
+std::optional<QJsonObject> ClaudeAccountResolver::configuration(JsonMembersCache& cache,
+                                                                const Profile& profile) {
+    auto config = configuration(cache, profile.configPath);
     if (config && isSignedOut(profile))
         for (const QString& member : kConfigurationMembers)
             config->remove(member);
@@ -112,7 +115,7 @@ QList<AccountIdentity> ClaudeAccountResolver::cliAccounts() const {
     QList<AccountIdentity> identities;
     const QDateTime now = clock_.now();
     for (const Profile& profile : profiles(host_)) {
-        const auto config = configuration(profile);
+        const auto config = configuration(configurations_, profile);
         if (!config) continue;
         const auto account = json::object(*config, QLatin1String("oauthAccount"));
         if (!account) continue;

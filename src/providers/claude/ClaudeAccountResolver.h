@@ -19,6 +19,8 @@ namespace meterix {
 // adapter and the account scan always agree on which configurations exist.
 // Holds no state between calls; a configuration is read again whenever its
 // time or size changes (AccountFileReader's cache).
+class JsonMembersCache;
+
 class ClaudeAccountResolver final : public AccountResolver {
   public:
     // One Claude CLI configuration.
@@ -38,7 +40,10 @@ class ClaudeAccountResolver final : public AccountResolver {
     // the Claude Code adapter's reading of its cached usage.
     using UsageReadability = std::function<bool(const QJsonObject& config)>;
 
-    ClaudeAccountResolver(HostEnvironment host, const Clock& clock, UsageReadability usageReadable = {});
+    // configurations: where the profiles' configurations are read through,
+    // shared with the Claude Code adapter.
+    ClaudeAccountResolver(HostEnvironment host, const Clock& clock, JsonMembersCache& configurations,
+                          UsageReadability usageReadable = {});
 
     AIProviderType provider() const override { return AIProviderType::claudeCode; }
     QString primarySourceID() const override { return QStringLiteral("claude.cli"); }
@@ -66,11 +71,12 @@ class ClaudeAccountResolver final : public AccountResolver {
     // What the account scan and the Claude Code adapter read of a profile's
     // configuration: its "oauthAccount" and "cachedUsageUtilization" members,
     // from a file of any size (the client keeps every project's history in it,
-    // often tens of megabytes), read again only when its time or size changes.
-    static std::optional<QJsonObject> configuration(const QString& configPath);
+    // often tens of megabytes), read again through the cache only when its time
+    // or size changes.
+    static std::optional<QJsonObject> configuration(JsonMembersCache& cache, const QString& configPath);
     // The same for a profile, read as signed out (without its account and its
     // reading) once the client's sign-out has taken the profile's credentials.
-    static std::optional<QJsonObject> configuration(const Profile& profile);
+    static std::optional<QJsonObject> configuration(JsonMembersCache& cache, const Profile& profile);
 
     // The client keeps a profile's sign-in in ".credentials.json" of its folder,
     // under "claudeAiOauth"; signing out removes that member (the file stays when
@@ -87,6 +93,7 @@ class ClaudeAccountResolver final : public AccountResolver {
 
     HostEnvironment host_;
     const Clock& clock_;
+    JsonMembersCache& configurations_;
     UsageReadability usageReadable_;
 };
 

@@ -19,12 +19,13 @@ const QStringList kProbeArguments{QStringLiteral("--strict-mcp-config"), QString
 } // namespace
 
 ClaudeCodeAdapter::ClaudeCodeAdapter(HostEnvironment host, CLIProcessRunner& runner, ProbeGate& gate,
-                                     const Clock& clock)
-    : ClaudeCodeAdapter(std::move(host), runner, gate, clock, Options{}) {}
+                                     const Clock& clock, JsonMembersCache& configurations)
+    : ClaudeCodeAdapter(std::move(host), runner, gate, clock, configurations, Options{}) {}
 
 ClaudeCodeAdapter::ClaudeCodeAdapter(HostEnvironment host, CLIProcessRunner& runner, ProbeGate& gate,
-                                     const Clock& clock, Options options)
-    : host_(std::move(host)), runner_(runner), gate_(gate), clock_(clock), options_(options) {}
+                                     const Clock& clock, JsonMembersCache& configurations, Options options)
+    : host_(std::move(host)), runner_(runner), gate_(gate), clock_(clock), configurations_(configurations),
+      options_(options) {}
 
 bool ClaudeCodeAdapter::checkAvailability() {
     const bool found =
@@ -59,7 +60,8 @@ std::optional<UsageSnapshot> ClaudeCodeAdapter::usage(const Profile& profile,
 QList<UsageSnapshot> ClaudeCodeAdapter::fetchUsagePerAccount(bool forceSync) {
     QList<UsageSnapshot> snapshots;
     for (const Profile& profile : ClaudeAccountResolver::profiles(host_))
-        if (auto s = usage(profile, ClaudeAccountResolver::configuration(profile))) snapshots.append(*s);
+        if (auto s = usage(profile, ClaudeAccountResolver::configuration(configurations_, profile)))
+            snapshots.append(*s);
     if (!snapshots.isEmpty()) return snapshots;
     return {fetchUsage(forceSync)};
 }
@@ -69,7 +71,7 @@ UsageSnapshot ClaudeCodeAdapter::fetchUsage(bool) {
     if (!profiles.isEmpty()) {
         const Profile& first = profiles.front();
         // Read once: the profile's sign-in is looked up afresh on every read.
-        const auto config = ClaudeAccountResolver::configuration(first);
+        const auto config = ClaudeAccountResolver::configuration(configurations_, first);
         if (auto result = usage(first, config)) {
             cachedSnapshot_.set(result);
             return *result;

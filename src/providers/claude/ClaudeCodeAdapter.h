@@ -63,10 +63,12 @@ class ClaudeCodeAdapter final : public AIProviderAdapter {
     };
 
     // The app's adapter: the running process's home and environment, the shared
-    // runner and gate, the system clock.
-    ClaudeCodeAdapter(HostEnvironment host, CLIProcessRunner& runner, ProbeGate& gate, const Clock& clock);
+    // runner and gate, the system clock, and the cache of the profiles'
+    // configurations it shares with the account scan.
     ClaudeCodeAdapter(HostEnvironment host, CLIProcessRunner& runner, ProbeGate& gate, const Clock& clock,
-                      Options options);
+                      JsonMembersCache& configurations);
+    ClaudeCodeAdapter(HostEnvironment host, CLIProcessRunner& runner, ProbeGate& gate, const Clock& clock,
+                      JsonMembersCache& configurations, Options options);
 
     AIProviderType type() const override { return AIProviderType::claudeCode; }
     bool isDetected() const override { return detected_.get(); }
@@ -146,6 +148,7 @@ class ClaudeCodeAdapter final : public AIProviderAdapter {
     CLIProcessRunner& runner_;
     ProbeGate& gate_;
     const Clock& clock_;
+    JsonMembersCache& configurations_;
     Options options_;
     Locked<bool> detected_{false};
     Locked<std::optional<UsageSnapshot>> cachedSnapshot_;

@@ -12,11 +12,11 @@ namespace {
 #include "core/RoomTextLookup.inc"
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
-    return std::make_shared<ClaudeCodeAdapter>(s.host, *s.runner, *s.probeGate, *s.clock);
+    return std::make_shared<ClaudeCodeAdapter>(s.host, *s.runner, *s.probeGate, *s.clock, *s.configurations);
 }
 
 std::shared_ptr<AccountResolver> makeAccountResolver(const ProviderServices& s) {
-    return std::make_shared<ClaudeAccountResolver>(s.host, *s.clock);
+    return std::make_shared<ClaudeAccountResolver>(s.host, *s.clock, *s.configurations);
 }
 
 } // namespace

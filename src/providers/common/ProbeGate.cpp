@@ -9,11 +9,6 @@ namespace meterix {
 
 ProbeGate::ProbeGate(const Clock& clock) : clock_(clock) {}
 
-ProbeGate& ProbeGate::shared() {
-    static ProbeGate gate(Clock::system());
-    return gate;
-}
-
 ProbeGate::Ticket::Ticket(Ticket&& other) noexcept
     : gate_(std::exchange(other.gate_, nullptr)), key_(std::move(other.key_)) {}
 

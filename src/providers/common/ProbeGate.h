@@ -35,9 +35,6 @@ class ProbeGate {
     ProbeGate(const ProbeGate&) = delete;
     ProbeGate& operator=(const ProbeGate&) = delete;
 
-    // The one gate of the process.
-    static ProbeGate& shared();
-
     // An admission. While it lives its key holds the slot; destroying (or
     // releasing) it frees the slot, so the slot is freed on every path out.
     class Ticket {

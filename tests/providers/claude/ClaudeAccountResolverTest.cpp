@@ -30,12 +30,13 @@ class ClaudeResolverTest : public ::testing::Test {
   protected:
     TempHome home;
     FakeClock clock;
+    mutable JsonMembersCache configurations;
     QProcessEnvironment vars;
 
     HostEnvironment host() const { return test::hostUnderHome(home.path(), vars); }
     QList<Profile> profiles() const { return ClaudeAccountResolver::profiles(host()); }
     QList<AccountIdentity> scan() const {
-        ClaudeAccountResolver resolver(host(), clock);
+        ClaudeAccountResolver resolver(host(), clock, configurations);
         return resolver.resolveAccounts();
     }
     QString p(const QString& relative) const { return home.file(relative); }
@@ -160,7 +161,7 @@ TEST_F(ClaudeResolverTest, ReadabilityCallbackDecidesUsageReadable) {
     home.write(QStringLiteral(".claude.json"), account(R"({"accountUuid":"u"})", kUsage));
     int calls = 0;
     QJsonObject seen;
-    ClaudeAccountResolver resolver(host(), clock, [&](const QJsonObject& config) {
+    ClaudeAccountResolver resolver(host(), clock, configurations, [&](const QJsonObject& config) {
         ++calls;
         seen = config;
         return false;
@@ -327,7 +328,7 @@ TEST_F(ClaudeResolverTest, AProfileWhoseCredentialsLostTheSignInListsNoAccount) 
         rowHome.write(QStringLiteral(".claude-work/.claude.json"),
                       account(R"({"accountUuid":"u1","emailAddress":"kim@example.com"})", kUsage));
         if (row.credentials) rowHome.write(QStringLiteral(".claude-work/.credentials.json"), row.credentials);
-        ClaudeAccountResolver resolver(test::hostUnderHome(rowHome.path(), env), clock);
+        ClaudeAccountResolver resolver(test::hostUnderHome(rowHome.path(), env), clock, configurations);
         const auto ids = resolver.resolveAccounts();
         EXPECT_EQ(ids.size(), row.signedIn ? 1 : 0) << (row.credentials ? row.credentials : "no file");
         if (row.signedIn && !ids.isEmpty()) {
@@ -350,7 +351,7 @@ TEST_F(ClaudeResolverTest, DesktopFolderFollowsTheConfigHome) {
                R"({"lastKnownAccountUuid":"0d9b6c1e-6b1f-4d8e-9a47-2f5e8c3b7a10"})");
     home.write(QStringLiteral(".config/Claude/config.json"),
                R"({"lastKnownAccountUuid":"11111111-2222-4333-8444-555555555555"})");
-    ClaudeAccountResolver resolver(h, clock);
+    ClaudeAccountResolver resolver(h, clock, configurations);
     EXPECT_EQ(resolver.desktopFolder(), home.file(QStringLiteral("xdg/Claude")));
     const auto ids = resolver.resolveAccounts();
     ASSERT_EQ(ids.size(), 1);

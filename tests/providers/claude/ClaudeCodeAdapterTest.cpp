@@ -1,4 +1,5 @@
 #include "providers/claude/ClaudeCodeAdapter.h"
+#include "accounts/AccountFileReader.h"
 #include "providers/claude/ClaudeTranscriptPruning.h"
 
 #include "support/HostUnderHome.h"
@@ -51,6 +52,7 @@ class ClaudeAdapterTest : public ::testing::Test {
     TempHome home;
     FakeClock clock; // 2026-01-15 12:00 UTC
     ProbeGate gate{clock};
+    JsonMembersCache configurations;
     QProcessEnvironment vars;
     std::unique_ptr<CLIProcessRunner> runner;
     std::unique_ptr<ClaudeCodeAdapter> adapterPtr;
@@ -67,7 +69,7 @@ class ClaudeAdapterTest : public ::testing::Test {
         CLIProcessRunner::Options options;
         options.killGraceSeconds = 0.2;
         runner = std::make_unique<CLIProcessRunner>(host(), options);
-        adapterPtr = std::make_unique<ClaudeCodeAdapter>(host(), *runner, gate, clock,
+        adapterPtr = std::make_unique<ClaudeCodeAdapter>(host(), *runner, gate, clock, configurations,
                                                          ClaudeCodeAdapter::Options{probeTimeout});
         return *adapterPtr;
     }
@@ -265,7 +267,7 @@ TEST_F(ClaudeAdapterTest, SecondProbeWhileOneRunsIsDeclined) {
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(home.file(QStringLiteral("started"))); }));
 
     CLIProcessRunner otherRunner(host());
-    ClaudeCodeAdapter second(host(), otherRunner, gate, clock);
+    ClaudeCodeAdapter second(host(), otherRunner, gate, clock, configurations);
     const UsageSnapshot declined = second.fetchUsage(false);
     EXPECT_EQ(declined.strategyUsed, FetchStrategy::simulated);
     EXPECT_EQ(declined.accountID, QStringLiteral("u1"));
