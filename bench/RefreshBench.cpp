@@ -76,7 +76,8 @@ void BM_FullRefresh(benchmark::State& state) {
               .arg(nowMs)
               .toUtf8());
 
-    test::LoopbackServer server;
+    // Kept connections, as the vendors' servers keep them.
+    test::LoopbackServer server(test::LoopbackServer::Connections::kept);
     LoopbackRedirect http(server.baseAddress());
     // Every key variable holds a key, so each keyed provider asks its server.
     const EnvironmentLookup keys = [](const QString& name) -> std::optional<QString> {

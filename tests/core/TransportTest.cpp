@@ -107,6 +107,7 @@ TEST(OutcomeMapping, TheWholeAnswerKeepsWhatCameBack) {
 
 class CurlAgainstLoopback : public ::testing::Test {
 protected:
+    explicit CurlAgainstLoopback(test::LoopbackServer::Connections c = {}) : server(c) {}
     test::LoopbackServer server;
     CurlTransport transport{test::FakeEnvironment().lookup(), 64 * 1024};
     UsageRequest request(const char* path, int timeoutMs = 5000) {
@@ -177,9 +178,13 @@ TEST_F(CurlAgainstLoopback, OversizedBodiesAndUnsafeHeadersAreRefused) {
     EXPECT_EQ(transport.answer(file).failure, UsageUnavailableReason::networkFailure);
 }
 
-// A host polled again reuses its connection; what the last request set (its
-// key header) does not carry over.
-TEST_F(CurlAgainstLoopback, RequestsToOneHostReuseTheirConnectionButNotTheirHeaders) {
+// Against a server that keeps its connections, as the vendors' do: a host
+// polled again reuses its connection; what the last request set (its key
+// header) does not carry over.
+struct CurlKeepingConnections : CurlAgainstLoopback {
+    CurlKeepingConnections() : CurlAgainstLoopback(test::LoopbackServer::Connections::kept) {}
+};
+TEST_F(CurlKeepingConnections, RequestsToOneHostReuseTheirConnectionButNotTheirHeaders) {
     server.answer("/ok", {200, "ok", {}});
     UsageRequest keyed = request("/ok");
     keyed.headers.append(HttpHeader("Authorization", "Bearer test-key"));
@@ -284,7 +289,7 @@ TEST(AdapterContract, DefaultsWrapTheSingleReading) {
 
 // A probe started while a connection is open must not inherit it: the
 // transport's sockets, kept open between requests, are close-on-exec.
-TEST_F(CurlAgainstLoopback, ConnectionsKeptOpenAreCloseOnExec) {
+TEST_F(CurlKeepingConnections, ConnectionsKeptOpenAreCloseOnExec) {
     server.answer("/ok", {200, "ok", {}});
     ASSERT_TRUE(!transport.answer(request("/ok")).failure);
     const int port = QUrl(server.baseAddress()).port();

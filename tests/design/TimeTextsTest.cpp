@@ -1,9 +1,8 @@
 #include "core/L10n.h"
-#include "core/Localization.h"
 #include "design/TimeTexts.h"
 
 #include "support/FakeClock.h"
-#include "support/Speaking.h"
+#include "support/gui/BothLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +12,8 @@
 namespace meterix {
 namespace {
 
-class TimeTexts : public ::testing::TestWithParam<ResolvedLanguage> {
+class TimeTexts : public test::BothLanguages {
 protected:
-    void SetUp() override { test::speak(GetParam()); }
-    void TearDown() override { test::speak(); }
-    bool korean() const { return GetParam() == ResolvedLanguage::korean; }
-    QString pick(const char* ko, const char* en) const { return QString::fromUtf8(korean() ? ko : en); }
-
     test::FakeClock clock;
     QDateTime ago(double seconds) const { return clock.now().addMSecs(-qint64(std::llround(seconds * 1000))); }
 };
@@ -80,11 +74,7 @@ TEST_P(TimeTexts, ResetAtUsesTheSystemLocalesTimeFormatNotTheAppLanguage) {
     EXPECT_EQ(us.endsWith(QStringLiteral("에 리셋됨")), korean());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, TimeTexts,
-                         ::testing::Values(ResolvedLanguage::korean, ResolvedLanguage::english),
-                         [](const auto& info) {
-                             return info.param == ResolvedLanguage::korean ? std::string("Korean") : std::string("English");
-                         });
+METERIX_IN_BOTH_LANGUAGES(TimeTexts);
 
 } // namespace
 } // namespace meterix

@@ -10,7 +10,7 @@
 #include "panels/QuotaHeroView.h"
 #include "platform/ui/Appearance.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "ScreenChecks.h"
 #include "support/FakeClock.h"
 #include "support/gui/GrabSupport.h"

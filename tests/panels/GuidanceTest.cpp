@@ -17,7 +17,7 @@
 #include "providers/elevenlabs/ElevenLabsAdapter.h"
 #include "providers/ollama/OllamaAdapter.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "support/HostUnderHome.h"
 #include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"

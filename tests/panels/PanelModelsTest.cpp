@@ -1,11 +1,11 @@
-// The panel screens' derivations, without a window, in both languages.
+// The panel screens' derivations, without a window, in both languages where words count.
 #include "core/Localization.h"
 #include "panels/AccountRowModel.h"
 #include "panels/ProviderDetailModel.h"
 #include "panels/SettingsModel.h"
 
 #include "support/FakeClock.h"
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ class PanelModels : public test::BothLanguages {
 
 // MARK: account row
 
-TEST_P(PanelModels, AccountRowSubtitleJoinsWhatHasText) {
+TEST_F(PanelModels, AccountRowSubtitleJoinsWhatHasText) {
     const struct {
         std::optional<QString> plan, organization;
         std::optional<QString> expected;
@@ -181,7 +181,7 @@ TEST_P(PanelModels, StaleAfterNineHundredSecondsTurnsTheSubtitleIntoTheAge) {
     EXPECT_TRUE(ProviderDetailModel({.snapshot = failed, .displayedAccount = shown}, clock).isStale());
 }
 
-TEST_P(PanelModels, SubtitleMasksTheReadingsOwnAddressWhileMaskingIsOn) {
+TEST_F(PanelModels, SubtitleMasksTheReadingsOwnAddressWhileMaskingIsOn) {
     UsageSnapshot s = reading(60, 10);
     s.accountEmail = QStringLiteral("solo@example.com");
     const auto subtitle = [&](bool mask) {
@@ -196,7 +196,7 @@ TEST_P(PanelModels, SubtitleMasksTheReadingsOwnAddressWhileMaskingIsOn) {
 // A personal organisation is named after its owner's address, and other texts
 // from outside may carry one too: while masking is on, none of the presented
 // records reaches the screen whole; with it off, every text is as read.
-TEST_P(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
+TEST_F(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
     ResolvedAccount owner = account(QStringLiteral("u-1"), QStringLiteral("mina.kim@example.com"));
     owner.organization = QStringLiteral("mina.kim@example.com's Organization");
     owner.planName = QStringLiteral("Claude Max");
@@ -238,7 +238,7 @@ TEST_P(PanelModels, EveryTextFromAnAccountOrReadingIsMaskedWhileMaskingIsOn) {
     }
 }
 
-TEST_P(PanelModels, HeaderTitlePrefersTheShownAccountsPlan) {
+TEST_F(PanelModels, HeaderTitlePrefersTheShownAccountsPlan) {
     ResolvedAccount shown = account(QStringLiteral("u-1"), std::nullopt);
     UsageSnapshot s = reading(60, 10);
     s.planName = QStringLiteral("Pro");
@@ -386,7 +386,7 @@ TEST_P(PanelModels, TheLastProviderOnTheBarIsLocked) {
     }
 }
 
-TEST_P(PanelModels, HomeIsAbbreviatedOnlyForItselfAndWhatLiesInside) {
+TEST_F(PanelModels, HomeIsAbbreviatedOnlyForItselfAndWhatLiesInside) {
     const struct {
         const char* path;
         const char* home;

@@ -11,7 +11,7 @@
 #include "panels/QuotaMeterRow.h"
 #include "platform/ui/Appearance.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "support/gui/BadgeSupport.h"
 #include "support/FakeClock.h"
 #include "support/WaitUntil.h"
@@ -143,7 +143,7 @@ TEST_P(QuotaViews, HeroRoundsItsFigureButKeepsTheTierAndRingOfTheUnroundedValue)
     EXPECT_EQ(nan.resetLine, QStringLiteral("---"));
 }
 
-TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
+TEST_F(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     Hero::Inputs in = hero(50);
     in.isInUse = true;
     EXPECT_TRUE(Hero::display(in, locale_).showsLiveBadge);
@@ -153,7 +153,7 @@ TEST_P(QuotaViews, HeroShowsTheWorkingBadgeWhileInUse) {
     EXPECT_EQ(view.accessibleName(), Hero::display(hero(50), QLocale::c()).accessibilityLabel);
 }
 
-TEST_P(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
+TEST_F(QuotaViews, HeroWorkingBadgeGrowsInAndShrinksAwayOnScreen) {
     Hero::Inputs working = hero(50);
     working.isInUse = true;
     // Working from the start: simply there.
@@ -312,7 +312,7 @@ TEST_P(QuotaViews, CompactRowFigureAndAccessibility) {
     }
 }
 
-TEST_P(QuotaViews, AnActionButtonRunsOnlyWhileEnabledAndFollowsThePointer) {
+TEST_F(QuotaViews, AnActionButtonRunsOnlyWhileEnabledAndFollowsThePointer) {
     int runs = 0;
     GlassActionButton button(Appearance::shared(), QStringLiteral("Refresh"),
                              QStringLiteral("arrow.clockwise"), true, [&] { ++runs; });

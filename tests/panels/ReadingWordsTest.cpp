@@ -10,7 +10,7 @@
 #include "panels/ProviderDetailModel.h"
 #include "shell/ProviderSegmentView.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "support/FakeClock.h"
 
 namespace meterix {

@@ -12,7 +12,7 @@
 #include "panels/SymbolLabel.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "ScreenFixture.h"
 #include "support/FakeClock.h"
 #include "support/gui/GrabSupport.h"

@@ -9,7 +9,7 @@
 #include "panels/MenuBarSettingsScreen.h"
 #include "panels/MenuCommandRow.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "PanelFixtures.h"
 #include "ScreenFixture.h"
 #include "support/FetchEnd.h"

@@ -10,7 +10,7 @@
 #include "core/UsageUnavailableReason.h"
 #include "providers/antigravity/AntigravityAdapter.h"
 
-#include "BothLanguages.h"
+#include "support/gui/BothLanguages.h"
 #include "support/FakeClock.h"
 
 #include <QFontMetricsF>
@@ -69,7 +69,7 @@ TEST_P(Words, AnAccountWithoutANameIsCalledByItsKind) {
     }
 }
 
-TEST_P(Words, AWrappedSubtitleLeavesNoWordAlone) {
+TEST_F(Words, AWrappedSubtitleLeavesNoWordAlone) {
     const QFontMetricsF m(MeterixFont::rounded(10, QFont::Medium)); // the subtitle's font
     const struct {
         const char* text;

@@ -9,7 +9,8 @@
 
 namespace meterix::test {
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer(Connections connections) : server_(std::make_unique<httplib::Server>()) {
+    if (connections == Connections::closed) server_->set_keep_alive_max_count(1);
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Received got{request.path, {}, request.remote_port};
         for (const auto& [name, value] : request.headers) {

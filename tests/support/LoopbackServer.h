@@ -23,9 +23,11 @@ namespace meterix::test {
 
 // A real HTTP server on 127.0.0.1 (an ephemeral port) that answers GET requests
 // with canned answers by path, for tests of the libcurl transport. Unknown paths
-// get 404.
+// get 404. Each connection is closed after its answer, unless kept: a kept one
+// that its client holds would stall the server's end for its idle timeout (5 s).
 class LoopbackServer {
 public:
+    enum class Connections { closed, kept };
     struct Answer {
         int status = 200;
         std::string body;
@@ -39,7 +41,7 @@ public:
         int remotePort = 0; // tells the connections apart
     };
 
-    LoopbackServer();
+    explicit LoopbackServer(Connections connections = Connections::closed);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
