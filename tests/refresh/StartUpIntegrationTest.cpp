@@ -62,9 +62,13 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     d.home = home;
     d.isLidClosed = [] { return false; };
     ProviderManager manager(std::move(d), true);
-    bool started = false;
-    QObject::connect(&manager, &ProviderManager::startUpFinished, [&] { started = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return started; }, 60000));
+    // Start-up has scanned, detected, chosen and refreshed once the reading shows.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const UsageSnapshot s = manager.snapshots().value(AIProviderType::claudeCode);
+            return !s.isSimulated() && s.accountID == QStringLiteral("u-1");
+        },
+        60000));
 
     // Only Claude Code is on this machine: it became the bar's one provider.
     EXPECT_TRUE(manager.detectedProviders().contains(AIProviderType::claudeCode));

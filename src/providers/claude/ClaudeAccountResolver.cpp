@@ -36,10 +36,6 @@ ClaudeAccountResolver::ClaudeAccountResolver(HostEnvironment host, const Clock& 
         };
 }
 
-QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles() const {
-    return profiles(host_);
-}
-
 QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles(const HostEnvironment& host) {
     QList<Profile> list;
     QSet<QString> taken;

@@ -55,10 +55,6 @@ CodexAccountResolver::CodexAccountResolver(Environment environment, AccountIdent
 
 // MARK: Profiles
 
-QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles() const {
-    return profiles(environment_);
-}
-
 QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles(const Environment& environment) {
     QList<Profile> found;
     QSet<QString> taken; // folders with their links resolved
