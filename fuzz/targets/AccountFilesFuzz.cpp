@@ -8,6 +8,7 @@
 #include "FuzzTarget.h"
 
 #include "accounts/AccountIdentityLedger.h"
+#include "core/ProviderCases.h"
 #include "providers/antigravity/GeminiAccountResolver.h"
 #include "providers/claude/ClaudeAccountResolver.h"
 #include "providers/codex/CodexAccountResolver.h"

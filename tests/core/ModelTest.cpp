@@ -1,5 +1,6 @@
 #include "core/AIProviderType.h"
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"
 #include "core/UsageUnavailableReason.h"

@@ -1,5 +1,6 @@
 #include "core/L10n.h"
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageFetchError.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"

@@ -1,4 +1,5 @@
 #include "refresh/ProviderManager.h"
+#include "core/ProviderCases.h"
 #include "providers/DefaultProviders.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"

@@ -6,6 +6,7 @@
 #include "core/JsonStoreFile.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "providers/DefaultProviders.h"
 #include "refresh/ProviderManager.h"
 #include "support/LogCapture.h"

@@ -3,6 +3,7 @@
 #include "accounts/AccountFileReader.h"
 #include "core/Json.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 #include "providers/claude/ClaudeCodeAdapter.h"

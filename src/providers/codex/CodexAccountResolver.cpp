@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/MeterixLog.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
