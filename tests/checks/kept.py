@@ -7,8 +7,9 @@ section of its own and --gc-sections (the test build's meterix_kept), so the
 linked program holds exactly what is reachable from main, through calls,
 addresses, vtables and the meta-objects. Every function of ours that an object
 defines with a strong global symbol (nm's 'T') and that the linked program
-lacks was dropped; the check fails on each such function in namespace meterix
-that the system's vocabulary (defined_members.txt) does not keep.
+lacks was dropped (an object nothing pulls in is dropped whole); the check
+fails on each such function in namespace meterix that the system's vocabulary
+(defined_members.txt) does not keep.
 
 The vocabulary keeps what it lists and what that reaches: the sections of the
 listed functions are followed through their relocations (a constructor to its
