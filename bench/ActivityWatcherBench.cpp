@@ -1,6 +1,7 @@
 // Activity filter throughput on a realistic mix of changed paths, and the
 // wake-ups of a watcher that has nothing to do.
 #include "refresh/AIActivityFilterEngine.h"
+#include "core/ProviderCases.h"
 #include "refresh/InotifyFolderWatcher.h"
 
 #include <benchmark/benchmark.h>

@@ -9,6 +9,7 @@
 
 #include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
+#include "core/ProviderCases.h"
 #include "providers/antigravity/GeminiAccountResolver.h"
 #include "providers/claude/ClaudeAccountResolver.h"
 #include "providers/codex/CodexAccountResolver.h"

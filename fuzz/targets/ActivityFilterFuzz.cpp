@@ -3,6 +3,7 @@
 // the same way twice, without blocking.
 #include "FuzzTarget.h"
 
+#include "core/ProviderCases.h"
 #include "refresh/AIActivityFilterEngine.h"
 #include "refresh/AIActivityRuleRegistry.h"
 #include "support/HostUnderHome.h"

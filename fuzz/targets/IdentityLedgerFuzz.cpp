@@ -4,6 +4,7 @@
 #include "FuzzTarget.h"
 
 #include "accounts/AccountIdentityLedger.h"
+#include "core/ProviderCases.h"
 #include "support/FakeClock.h"
 
 using namespace meterix;

@@ -3,6 +3,7 @@
 // Whatever the answer, the snapshot is sound.
 #include "FuzzTarget.h"
 
+#include "core/ProviderCases.h"
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/ollama/OllamaAdapter.h"
 #include "support/FakeClock.h"

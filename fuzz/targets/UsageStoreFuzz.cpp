@@ -4,6 +4,7 @@
 #include "FuzzTarget.h"
 
 #include "accounts/AccountUsageStore.h"
+#include "core/ProviderCases.h"
 #include "support/FakeClock.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,6 @@
 #include "core/AIProviderType.h"
 
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 
 namespace meterix {

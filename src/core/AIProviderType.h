@@ -8,12 +8,9 @@
 
 namespace meterix {
 
-// The providers, in catalogue order: the cases of core/ProviderList.inc.
-enum class AIProviderType {
-#define METERIX_PROVIDER(type, descriptor) type,
-#include "core/ProviderList.inc"
-#undef METERIX_PROVIDER
-};
+// The providers, in catalogue order. Their cases are in core/ProviderCases.h,
+// which only the code that names one includes.
+enum class AIProviderType : int;
 
 const QList<AIProviderType>& allProviderTypes();
 // The rest is each provider's descriptor (core/ProviderCatalogue.h), which

@@ -171,7 +171,6 @@ void ProviderManager::startMonitoringActivity() {
     }
     refreshRunningApps();
     startPeriodicPolling();
-    Q_EMIT startUpFinished();
 }
 
 // MARK: polling, sleep and wake

@@ -118,8 +118,6 @@ class ProviderManager : public QObject, public ProviderCommands {
     // it is made). Every view observes the published state through this one signal,
     // so a new field needs no signal of its own.
     void changed();
-    // The start-up sequence has run to its end (the poll is armed).
-    void startUpFinished();
 
   private:
     void registerAdapter(const std::shared_ptr<AIProviderAdapter>& adapter);

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountUsageStore.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "support/FailingStoreFiles.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,7 @@
 #include "accounts/AccountIdentity.h"
 #include "accounts/AccountSource.h"
 #include "accounts/ResolvedAccount.h"
+#include "core/ProviderCases.h"
 
 #include <QJsonObject>
 

@@ -4,6 +4,7 @@
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "providers/DefaultProviders.h"
 #include "providers/antigravity/GeminiAccountResolver.h"
 #include "providers/claude/ClaudeAccountResolver.h"

@@ -2,6 +2,7 @@
 
 #include "core/MeterixLog.h"
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "core/WorkerStack.h"
 #include "support/WaitUntil.h"
 #include "support/FakeClock.h"

@@ -1,5 +1,6 @@
 #include "accounts/AccountUsageStore.h"
 #include "core/JsonStoreFile.h"
+#include "core/ProviderCases.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
 #include "support/CodexFixtures.h"

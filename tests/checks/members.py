@@ -30,7 +30,11 @@ Exempt, and how each is told:
 
 Kept whatever calls them: the members listed in defined_members.txt, the
 system's own vocabulary, which the tests must call instead; a listed member
-no test calls, or a line that names no declaration, fails the check.
+no test calls, or a line that names no declaration, fails the check. A listed
+constructor stands for its class, which the tests must make; a text of a table
+(a row "MACRO(name, ...)" of a .inc file its class includes) is listed as
+"Table.inc:Class::name"; a line's parameter list names one overload for
+kept.py, the linker's check, and is ignored here.
 
 A use counts for one class's member only: written through that class
 (`Class::name`, or a class derived from it), or written in a file that sees
@@ -65,11 +69,34 @@ WAITING: set[str] = set()
 DEFINED = pathlib.Path(__file__).resolve().parent / "defined_members.txt"
 
 
-def defined_members():
+def defined_lines():
     if not DEFINED.exists():
         return set()
     lines = DEFINED.read_text(encoding="utf-8").splitlines()
     return {line.strip() for line in lines if line.strip() and not line.lstrip().startswith("#")}
+
+
+def defined_members():
+    """The listed keys; a line's parameter list (one overload, for kept.py) aside."""
+    return {line.split("(", 1)[0].strip() for line in defined_lines()}
+
+
+# A text of a table, a row "MACRO(name, ...)" of a .inc file that its class
+# includes to declare its texts, is listed as "Table.inc:Class::name".
+TABLE_ROW = r"\b[A-Z][A-Z0-9]*_[A-Z0-9_]*\s*\(\s*{}\s*,"
+
+
+def table_row(tree, key):
+    """Whether key names a row of its table, and whether a test calls it."""
+    file, _, qualified = key.partition(":")
+    if not file.endswith(".inc") or "::" not in qualified:
+        return None
+    cls, name = qualified.rsplit("::", 1)
+    tables = [s for p, s in tree.files.items() if p.name == file and p not in tree.outside]
+    if not any(re.search(TABLE_ROW.format(re.escape(name)), s.text) for s in tables):
+        return None
+    call = re.compile(rf"\b{re.escape(cls)}\s*::\s*{re.escape(name)}\s*\(")
+    return any(call.search(tree.files[p].code) for p in tree.outside)
 
 IMPLICIT = {"begin", "end", "cbegin", "cend", "qHash", "swap"}
 SOURCE_SUFFIXES = {".h", ".cpp", ".inc"}
@@ -331,6 +358,7 @@ class Tree:
                 text = path.read_text(encoding="utf-8", errors="replace")
                 scanner = Scanner(text, collect=folder == src and path.suffix in HEADER_SUFFIXES)
                 scanner.by_name = {n for pattern in BY_NAME for n in pattern.findall(text)}
+                scanner.text = text
                 scanner.idents = set(IDENTIFIER.findall(scanner.code))
                 # Macro bodies are blanked with the other directives; what they call counts.
                 macros = " ".join(DEFINE.findall(text.replace("\\\n", " ")))
@@ -402,6 +430,16 @@ class Tree:
                     found.add(cls)
                     todo.append(cls)
         return found
+
+
+def made_in(tree, key):
+    """Whether the tests make an object of the class whose constructor key
+    names (a listed constructor stands for its class)."""
+    parts = key.split("::")
+    if len(parts) < 2 or parts[-1] != parts[-2]:
+        return False
+    made = re.compile(rf"(?:\bnew\s+|<\s*)?\b{re.escape(parts[-1])}\b\s*(?:[A-Za-z_]\w*\s*)?[({{]")
+    return any(made.search(tree.files[p].code) for p in tree.outside)
 
 
 def offenders(src, outside, defined=frozenset()):
@@ -500,7 +538,7 @@ def offenders(src, outside, defined=frozenset()):
         rel = path.relative_to(src.parent).as_posix()
         key = f"{path.name}:{name}"
         declared.add(key)
-        tested = (path, name) in in_outside
+        tested = (path, name) in in_outside or made_in(tree, name)
         if key in defined:
             if not tested:
                 found.append((key, f"{rel}:{line}: {name}: a defined piece no test calls"))
@@ -510,7 +548,11 @@ def offenders(src, outside, defined=frozenset()):
         where = "only the tests call it" if tested else "nothing calls it"
         found.append((key, f"{rel}:{line}: {name}: {where}"))
     for key in sorted(defined - declared):
-        found.append((key, f"{DEFINED.name}: {key}: names no declaration"))
+        tested = table_row(tree, key)
+        if tested is None:
+            found.append((key, f"{DEFINED.name}: {key}: names no declaration"))
+        elif not tested:
+            found.append((key, f"{DEFINED.name}: {key}: a defined piece no test calls"))
     unique = {}
     for key, message in found:
         unique.setdefault(key, message)

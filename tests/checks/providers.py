@@ -9,7 +9,9 @@ src/core/ProviderList.inc lacks a place the recipe of docs/ARCHITECTURE.md
   README's opening paragraph;
 - for a keyed provider (its descriptor names `.keyVariables`): its seeds in
   fuzz/corpus/keyed_responses/<room>/, and each of its key variables in the
-  README's table of keys.
+  README's table of keys;
+- for a room whose adapter derives from KeyedAdapter: its row in
+  tests/providers/common/KeyedAdapterCases.h (its case named there).
 
 What the list drives by itself (the keyed fuzz target's providers, the
 variables the tests clear) needs no place of its own.
@@ -25,6 +27,8 @@ ENTRY = re.compile(r"^METERIX_PROVIDER\((\w+),\s*(\w+)\)", re.M)
 KEYED = re.compile(r"\.keyVariables\s*=")
 KEY_VARIABLES = re.compile(r"(?:\.keyVariables\s*=\s*|::keyVariables\(\)\s*\{\s*return\s*)\{([^}]*)\}")
 STRING = re.compile(r'"([^"]+)"')
+KEYED_ADAPTER = re.compile(r"\bpublic\s+KeyedAdapter\b")
+KEYED_CASES = "tests/providers/common/KeyedAdapterCases.h"
 DISPLAY_NAME = re.compile(r'METERIX_ROOM_TEXT\(displayName,\s*QStringLiteral\("[^"]*"\),\s*QStringLiteral\("([^"]+)"\)\)')
 
 
@@ -42,6 +46,7 @@ def missing(root):
     readme = (root / "README.md").read_text(encoding="utf-8")
     # The paragraph under the title, its lines joined.
     opening = " ".join(readme.split("\n\n")[1].split())
+    cases = (root / KEYED_CASES).read_text(encoding="utf-8")
     found = []
     for case, function in ENTRY.findall((src / "core/ProviderList.inc").read_text(encoding="utf-8")):
         room = room_of(src, function)
@@ -60,6 +65,9 @@ def missing(root):
         names = [re.sub(r"\s*\(.*\)$", "", n) for n in DISPLAY_NAME.findall(texts)]
         if not names or names[0] not in opening:
             found.append(f"{case}: README.md's opening paragraph does not name it ({names[0] if names else 'no display name'})")
+        if (any(KEYED_ADAPTER.search(p.read_text(encoding="utf-8")) for p in room.glob("*.h"))
+                and not re.search(rf"\bAIProviderType::{case}\b", cases)):
+            found.append(f"{case}: its keyed adapter has no row in {KEYED_CASES}")
         descriptor = "".join(p.read_text(encoding="utf-8") for p in room.glob("*Provider.cpp"))
         if not KEYED.search(descriptor):
             continue

@@ -6,6 +6,7 @@
 #include "companion/PixelCatOverlayWindow.h"
 #include "core/Localization.h"
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "design/CatColorPalette.h"
 #include "platform/ui/Appearance.h"
 #include "shell/MultiProviderBarView.h"

@@ -1,5 +1,6 @@
 #include "core/AIProviderType.h"
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"
 #include "core/UsageUnavailableReason.h"
@@ -265,17 +266,18 @@ TEST(ModelQuotaItem, DecodingNeedsNameRemainingAndType) {
 }
 
 TEST(UsageTier, BoundariesBelongToTheHigherTier) {
-    EXPECT_EQ(usageTierFrom(100), UsageTier::abundant);
-    EXPECT_EQ(usageTierFrom(150), UsageTier::abundant);
-    EXPECT_EQ(usageTierFrom(std::nan("")), UsageTier::abundant);
-    EXPECT_EQ(usageTierFrom(75), UsageTier::abundant);
-    EXPECT_EQ(usageTierFrom(74.99), UsageTier::steady);
-    EXPECT_EQ(usageTierFrom(45), UsageTier::steady);
-    EXPECT_EQ(usageTierFrom(44.99), UsageTier::caution);
-    EXPECT_EQ(usageTierFrom(20), UsageTier::caution);
-    EXPECT_EQ(usageTierFrom(19.99), UsageTier::critical);
-    EXPECT_EQ(usageTierFrom(0), UsageTier::critical);
-    EXPECT_EQ(usageTierFrom(-1), UsageTier::critical);
+    const auto tier = [](double percentage) { return rawValue(usageTierFrom(percentage)); };
+    EXPECT_EQ(tier(100), QStringLiteral("abundant"));
+    EXPECT_EQ(tier(150), QStringLiteral("abundant"));
+    EXPECT_EQ(tier(std::nan("")), QStringLiteral("abundant"));
+    EXPECT_EQ(tier(75), QStringLiteral("abundant"));
+    EXPECT_EQ(tier(74.99), QStringLiteral("steady"));
+    EXPECT_EQ(tier(45), QStringLiteral("steady"));
+    EXPECT_EQ(tier(44.99), QStringLiteral("caution"));
+    EXPECT_EQ(tier(20), QStringLiteral("caution"));
+    EXPECT_EQ(tier(19.99), QStringLiteral("critical"));
+    EXPECT_EQ(tier(0), QStringLiteral("critical"));
+    EXPECT_EQ(tier(-1), QStringLiteral("critical"));
 }
 
 // A reading and a quota line take their tier's colours from their own figure;
@@ -286,6 +288,7 @@ TEST(UsageTier, AReadingAndAQuotaLineTakeTheColoursOfTheirFigure) {
     for (const double inside : {90.0, 60.0, 30.0, 5.0}) {
         const UsageTier tier = usageTierFrom(inside);
         byFigure.append(tier);
+        EXPECT_EQ(UsageColorTheme::tier(inside), tier) << inside;
         EXPECT_EQ(UsageColorTheme::primaryColor(inside), gradient(tier).first()) << inside;
         EXPECT_EQ(deep(tier), gradient(tier).last()) << inside;
         UsageSnapshot s = fullSnapshot();

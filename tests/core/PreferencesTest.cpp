@@ -1,4 +1,5 @@
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "core/Settings.h"
 
 #include <QSettings>

@@ -1,5 +1,6 @@
 #include "core/L10n.h"
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageFetchError.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageTier.h"
@@ -48,6 +49,8 @@ TEST_F(Texts, EveryPlainTextExistsInBothLanguages) {
 TEST_F(Texts, ValuedTextsInterpolateWithoutGrouping) {
     EXPECT_EQ(en(L10n::tokensPerMinute(6000)), QStringLiteral("6000 tokens/min"));
     EXPECT_EQ(ko(L10n::tokensPerMinute(6000)), QStringLiteral("분당 6000 토큰"));
+    EXPECT_EQ(en(L10n::allProducts(5)), QStringLiteral("All 5"));
+    EXPECT_EQ(ko(L10n::allProducts(5)), QStringLiteral("전체 5개"));
     // Values are put in once: a value that reads like a slot stays as it is.
     EXPECT_EQ(en(L10n::captionAwaiting(QStringLiteral("{t}"), QStringLiteral("{s}"))),
               QStringLiteral("{t}, {s}, awaiting re-measurement"));
@@ -193,18 +196,21 @@ TEST_F(Texts, TextsSpeakOfThisComputerAndItsSystem) {
 
 TEST(Language, ResolutionUsesOnlyTheFirstPreferredLanguage) {
     using L = QStringList;
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"ko-KR", "en-US"}), ResolvedLanguage::korean);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"KO_kr"}), ResolvedLanguage::korean);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"kok-IN"}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"en-KR", "ko-KR"}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{""}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"-_"}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"_-ko-KR"}), ResolvedLanguage::korean);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"ko"}), ResolvedLanguage::korean);
-    EXPECT_EQ(Localization::resolve(AppLanguage::system, L{"k-o"}), ResolvedLanguage::english);
-    EXPECT_EQ(Localization::resolve(AppLanguage::korean, L{"en"}), ResolvedLanguage::korean);
-    EXPECT_EQ(Localization::resolve(AppLanguage::english, L{"ko"}), ResolvedLanguage::english);
+    const auto resolved = [](AppLanguage a, const L& preferred) {
+        return rawValue(Localization::resolve(a, preferred));
+    };
+    EXPECT_EQ(resolved(AppLanguage::system, L{"ko-KR", "en-US"}), QStringLiteral("korean"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"KO_kr"}), QStringLiteral("korean"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"kok-IN"}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"en-KR", "ko-KR"}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{""}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"-_"}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"_-ko-KR"}), QStringLiteral("korean"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"ko"}), QStringLiteral("korean"));
+    EXPECT_EQ(resolved(AppLanguage::system, L{"k-o"}), QStringLiteral("english"));
+    EXPECT_EQ(resolved(AppLanguage::korean, L{"en"}), QStringLiteral("korean"));
+    EXPECT_EQ(resolved(AppLanguage::english, L{"ko"}), QStringLiteral("english"));
 }
 
 class LanguageSetting : public ::testing::Test {

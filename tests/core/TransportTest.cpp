@@ -1,5 +1,6 @@
 #include "core/AIProviderAdapter.h"
 #include "core/CurlTransport.h"
+#include "core/ProviderCases.h"
 #include "core/UsageTransport.h"
 #include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"

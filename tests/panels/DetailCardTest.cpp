@@ -1,4 +1,5 @@
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageSnapshot.h"
 #include "design/InsetSection.h"
 #include "design/MeterixFont.h"

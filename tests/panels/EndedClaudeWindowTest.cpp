@@ -2,6 +2,7 @@
 // card, the bar segment and the provider screen withhold a window whose reset
 // has passed since the reading, as they do for any provider.
 #include "panels/AccountRow.h"
+#include "core/ProviderCases.h"
 #include "panels/DetailGlassCardView.h"
 #include "panels/MenuBarProviderDetailScreen.h"
 #include "panels/ModelQuotaCompactRow.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/UsageSnapshot.h"
 #include "refresh/PresentedState.h"
 #include "platform/ui/Appearance.h"

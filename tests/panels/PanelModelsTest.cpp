@@ -1,5 +1,6 @@
 // The panel screens' derivations, without a window, in both languages where words count.
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "panels/AccountRowModel.h"
 #include "panels/ProviderDetailModel.h"
 #include "panels/SettingsModel.h"

@@ -2,6 +2,7 @@
 // reason, and "Not connected" with its sign-in advice only where nothing is
 // signed in.
 #include "core/L10n.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "design/MissingFigure.h"
 #include "panels/DetailGlassCardView.h"

@@ -10,6 +10,7 @@
 #include "core/Localization.h"
 #include "core/Locked.h"
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "panels/MenuBarNavigator.h"
 #include "panels/MenuScreenContext.h"
 #include "platform/RunningApplications.h"

@@ -3,6 +3,7 @@
 // a wrapped subtitle never leaves one word alone, and an address is cut only
 // when its line is full.
 #include "panels/AccountRow.h"
+#include "core/ProviderCases.h"
 #include "panels/MenuPlateRow.h"
 #include "panels/ProviderDetailModel.h"
 #include "core/ReadingWords.h"

@@ -1,4 +1,5 @@
 #include "refresh/AIActivityFilterEngine.h"
+#include "core/ProviderCases.h"
 #include "providers/claude/ClaudeProbeFolder.h"
 #include "support/HostUnderHome.h"
 #include "support/CodexFixtures.h"

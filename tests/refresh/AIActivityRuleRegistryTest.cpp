@@ -1,4 +1,5 @@
 #include "refresh/AIActivityRuleRegistry.h"
+#include "core/ProviderCases.h"
 #include "support/HostUnderHome.h"
 #include "support/QtPrinters.h"
 

@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "refresh/AccountFiling.h"
 
 #include <gtest/gtest.h>

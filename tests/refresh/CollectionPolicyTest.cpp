@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "refresh/RefreshSchedule.h"
 #include "refresh/UsageCollectionPolicy.h"
 #include "support/FakeTimerSource.h"

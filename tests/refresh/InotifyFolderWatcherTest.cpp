@@ -1,6 +1,7 @@
 #include "refresh/InotifyFolderWatcher.h"
 #include "core/Locked.h"
 #include "core/MeterixLog.h"
+#include "core/ProviderCases.h"
 #include "support/HostUnderHome.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"

@@ -3,6 +3,7 @@
 // (the records are filled through their own JSON form, key by key).
 #include "refresh/PresentedState.h"
 
+#include "core/ProviderCases.h"
 #include "core/TextUtil.h"
 
 #include <QJsonArray>

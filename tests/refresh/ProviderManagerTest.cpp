@@ -1,4 +1,5 @@
 #include "refresh/ProviderManager.h"
+#include "core/ProviderCases.h"
 #include "providers/DefaultProviders.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
@@ -232,9 +233,7 @@ TEST_F(Manager, FirstLaunchActivatesWhatWasDetectedInCatalogueOrder) {
     adapters[AIProviderType::zed] = std::make_shared<FakeAdapter>(AIProviderType::zed, true);
     adapters[AIProviderType::cursor] = std::make_shared<FakeAdapter>(AIProviderType::cursor, true);
     build(true);
-    bool started = false;
-    QObject::connect(manager.get(), &ProviderManager::startUpFinished, [&] { started = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return started; }));
+    ASSERT_TRUE(test::waitUntil([&] { return timers.pendingCount() == 1; })); // the poll: start-up's end
     EXPECT_EQ(published().activeProviders(),
               (QList<AIProviderType>{AIProviderType::cursor, AIProviderType::zed}));
     EXPECT_EQ(preferences->enabledProviders(), published().activeProviders());
@@ -244,7 +243,6 @@ TEST_F(Manager, FirstLaunchActivatesWhatWasDetectedInCatalogueOrder) {
     EXPECT_EQ(adapters[AIProviderType::zed]->calls(), 1); // the start-up refresh, forced
     EXPECT_TRUE(adapters[AIProviderType::zed]->lastForce());
     EXPECT_TRUE(registry->lastScanDate().isValid());
-    EXPECT_EQ(timers.pendingCount(), 1u); // the poll
 }
 
 // Setting up the watches of a large home takes a while: the start-up sequence
@@ -262,9 +260,7 @@ TEST_F(Manager, StartUpNeverWaitsForTheWatchesToBeSetUp) {
     std::atomic<bool> timedOut{false};
     queue.post([&] { timedOut = !busy.tryAcquire(1, 20000); });
     build(true);
-    bool started = false;
-    QObject::connect(manager.get(), &ProviderManager::startUpFinished, [&] { started = true; });
-    EXPECT_TRUE(test::waitUntil([&] { return started; }));
+    EXPECT_TRUE(test::waitUntil([&] { return timers.pendingCount() == 1; })); // the poll: start-up's end
     busy.release();
     queue.sync([] {}); // waits for the set-up
     EXPECT_FALSE(timedOut); // let go by the test, not by the time-out
@@ -274,9 +270,7 @@ TEST_F(Manager, StartUpNeverWaitsForTheWatchesToBeSetUp) {
 
 TEST_F(Manager, FirstLaunchWithNothingDetectedLeavesTheSettingsAlone) {
     build(true);
-    bool started = false;
-    QObject::connect(manager.get(), &ProviderManager::startUpFinished, [&] { started = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return started; }));
+    ASSERT_TRUE(test::waitUntil([&] { return timers.pendingCount() == 1; })); // the poll: start-up's end
     EXPECT_EQ(published().activeProviders().size(), 3);
     EXPECT_FALSE(preferences->hasCustomizedProviders());
     EXPECT_FALSE(settings->contains(QStringLiteral("enabledProvidersJSON")));

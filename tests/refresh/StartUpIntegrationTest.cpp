@@ -10,6 +10,7 @@
 #include "core/JsonStoreFile.h"
 #include "core/MeterixPreferences.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/DefaultProviders.h"
 #include "providers/common/ProbeGate.h"
@@ -81,9 +82,13 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     d.isLidClosed = [] { return false; };
     ProviderManager manager(std::move(d), true);
     const ProviderQueries& published = manager.published();
-    bool started = false;
-    QObject::connect(&manager, &ProviderManager::startUpFinished, [&] { started = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return started; }, 60000));
+    // Start-up has scanned, detected, chosen and refreshed once the reading shows.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const UsageSnapshot s = published.snapshots().value(AIProviderType::claudeCode);
+            return !s.isSimulated() && s.accountID == QStringLiteral("u-1");
+        },
+        60000));
 
     // Only Claude Code is on this machine: it became the bar's one provider.
     EXPECT_TRUE(published.detectedProviders().contains(AIProviderType::claudeCode));

@@ -3,6 +3,7 @@
 // comes and goes. The window is a stand-in that resizes the content to its
 // frame, as the real window does.
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "design/Metric.h"
 #include "shell/FloatingPanelController.h"
 #include "shell/PanelHitTest.h"

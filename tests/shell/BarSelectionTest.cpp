@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "shell/BarSelection.h"
 
 #include <gtest/gtest.h>

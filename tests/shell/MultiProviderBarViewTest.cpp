@@ -2,6 +2,7 @@
 #include "accounts/AccountUsageStore.h"
 #include "core/Localization.h"
 #include "core/MeterixPreferences.h"
+#include "core/ProviderCases.h"
 #include "platform/ui/Appearance.h"
 #include "refresh/ProviderManager.h"
 #include "shell/BarLayout.h"

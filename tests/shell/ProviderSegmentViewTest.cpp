@@ -1,4 +1,5 @@
 #include "shell/ProviderSegmentView.h"
+#include "core/ProviderCases.h"
 #include "design/GlassTooltip.h"
 #include <QHelpEvent>
 #include <QCursor>

@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "providers/antigravity/AntigravityActivityRule.h"
 
 namespace meterix {

@@ -4,6 +4,7 @@
 #include "core/MeterixLog.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "core/SafeFile.h"
 #include "providers/common/ProbeFolder.h"

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/HostEnvironment.h"
 #include "core/Locked.h"
+#include "core/ProviderCases.h"
 #include "core/UsageSnapshot.h"
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/common/ProbeGate.h"

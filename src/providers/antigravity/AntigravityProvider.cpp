@@ -1,4 +1,5 @@
 #include "accounts/AccountResolver.h"
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 #include "providers/antigravity/AntigravityActivityRule.h"
 #include "providers/antigravity/AntigravityAdapter.h"

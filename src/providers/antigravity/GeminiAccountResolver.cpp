@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/L10n.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 

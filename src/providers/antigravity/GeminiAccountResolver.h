@@ -4,6 +4,7 @@
 #include "accounts/AccountSource.h"
 #include "core/Clock.h"
 #include "core/HostEnvironment.h"
+#include "core/ProviderCases.h"
 
 #include <QString>
 #include <QStringList>

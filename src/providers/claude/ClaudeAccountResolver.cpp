@@ -3,6 +3,7 @@
 #include "accounts/AccountFileReader.h"
 #include "core/Json.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 #include "providers/claude/ClaudeCodeAdapter.h"
@@ -35,10 +36,6 @@ ClaudeAccountResolver::ClaudeAccountResolver(HostEnvironment host, const Clock& 
         usageReadable_ = [&clock = clock_](const QJsonObject& config) {
             return ClaudeCodeAdapter::snapshot(config, clock.now()).has_value();
         };
-}
-
-QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles() const {
-    return profiles(host_);
 }
 
 QList<ClaudeAccountResolver::Profile> ClaudeAccountResolver::profiles(const HostEnvironment& host) {

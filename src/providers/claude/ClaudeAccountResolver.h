@@ -3,6 +3,7 @@
 #include "accounts/AccountResolver.h"
 #include "core/Clock.h"
 #include "core/HostEnvironment.h"
+#include "core/ProviderCases.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -57,8 +58,6 @@ class ClaudeAccountResolver final : public AccountResolver {
     // ~/.claude.<name>. A folder's ".config.json" stands in for its
     // ".claude.json" (for ~/.claude, for ~/.claude.json) as the client reads it.
     // A configuration path is listed once.
-    // profiles() reads the environment the resolver was given.
-    QList<Profile> profiles() const;
     static QList<Profile> profiles(const HostEnvironment& host);
 
     // The plan's display name from an "organizationType" ("claude_max" gives

@@ -1,6 +1,7 @@
 #include "providers/claude/ClaudeActivityRule.h"
 
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "providers/claude/ClaudeProbeFolder.h"
 
 namespace meterix {

@@ -1,6 +1,7 @@
 #include "providers/claude/ClaudeCodeAdapter.h"
 
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "platform/process/ClientTrust.h"
 #include "providers/claude/ClaudeTranscriptPruning.h"

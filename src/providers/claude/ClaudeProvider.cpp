@@ -1,4 +1,5 @@
 #include "accounts/AccountResolver.h"
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 #include "providers/claude/ClaudeAccountResolver.h"
 #include "providers/claude/ClaudeActivityRule.h"

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/MeterixLog.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 #include "providers/codex/OpenAI_CodexAdapter.h"
@@ -54,10 +55,6 @@ CodexAccountResolver::CodexAccountResolver(Environment environment, AccountIdent
     : environment_(std::move(environment)), ledger_(ledger), clock_(clock) {}
 
 // MARK: Profiles
-
-QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles() const {
-    return profiles(environment_);
-}
 
 QList<CodexAccountResolver::Profile> CodexAccountResolver::profiles(const Environment& environment) {
     QList<Profile> found;

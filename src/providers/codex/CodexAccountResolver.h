@@ -3,6 +3,7 @@
 #include "accounts/AccountIdentity.h"
 #include "accounts/AccountResolver.h"
 #include "core/Clock.h"
+#include "core/ProviderCases.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -69,8 +70,6 @@ public:
     // resolved), then the ".codex" folders of the home folder in order; only
     // folders that hold auth.json or keep their credentials out of files, each
     // folder once. The first is the default profile.
-    // profiles() reads the environment the resolver was given.
-    QList<Profile> profiles() const;
     static QList<Profile> profiles(const Environment& environment);
 
     // Absent when the file or its ID token cannot be read; otherwise present even

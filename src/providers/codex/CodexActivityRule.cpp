@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "providers/codex/CodexActivityRule.h"
 
 namespace meterix {

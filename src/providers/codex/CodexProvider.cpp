@@ -1,5 +1,6 @@
 #include "accounts/AccountResolver.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 #include "providers/codex/CodexAccountResolver.h"
 #include "providers/codex/CodexActivityRule.h"

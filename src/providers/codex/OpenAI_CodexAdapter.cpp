@@ -4,6 +4,7 @@
 #include "core/L10n.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "core/SafeConversions.h"
 #include "core/SafeFile.h"

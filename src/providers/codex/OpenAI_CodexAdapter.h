@@ -3,6 +3,7 @@
 #include "core/AIProviderAdapter.h"
 #include "core/Clock.h"
 #include "core/Locked.h"
+#include "core/ProviderCases.h"
 #include "providers/codex/CodexAccountResolver.h"
 #include "providers/codex/CodexRolloutReader.h"
 

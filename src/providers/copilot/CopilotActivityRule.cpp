@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "providers/copilot/CopilotActivityRule.h"
 
 namespace meterix {

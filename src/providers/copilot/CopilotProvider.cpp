@@ -1,4 +1,5 @@
 #include "core/ProviderDescriptor.h"
+#include "core/ProviderCases.h"
 #include "providers/copilot/CopilotActivityRule.h"
 #include "providers/copilot/CopilotAdapter.h"
 

@@ -4,6 +4,7 @@
 #include "accounts/AccountSQLiteReader.h"
 #include "core/Json.h"
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/TextUtil.h"
 
 namespace meterix {

@@ -3,6 +3,7 @@
 #include "accounts/AccountResolver.h"
 #include "core/Clock.h"
 #include "core/HostEnvironment.h"
+#include "core/ProviderCases.h"
 
 #include <QString>
 

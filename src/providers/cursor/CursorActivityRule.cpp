@@ -1,6 +1,7 @@
 #include "providers/cursor/CursorActivityRule.h"
 
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 #include "providers/cursor/CursorAdapter.h"
 
 namespace meterix {

@@ -1,6 +1,7 @@
 #include "providers/cursor/CursorAdapter.h"
 
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 
 namespace meterix {
 

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Locked.h"
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 
 #include <QStringList>
 

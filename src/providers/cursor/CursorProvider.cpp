@@ -1,4 +1,5 @@
 #include "accounts/AccountResolver.h"
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 #include "providers/cursor/CursorAccountResolver.h"
 #include "providers/cursor/CursorActivityRule.h"

@@ -1,6 +1,7 @@
 #include "providers/deepseek/DeepSeekAdapter.h"
 
 #include "core/Json.h"
+#include "core/ProviderCases.h"
 
 #include <algorithm>
 

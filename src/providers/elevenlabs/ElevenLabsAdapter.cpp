@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/L10n.h"
 #include "core/Numbers.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "core/TextUtil.h"
 #include "core/UsageTransport.h"

@@ -2,6 +2,7 @@
 
 #include "core/L10n.h"
 #include "core/Numbers.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "core/TextUtil.h"
 

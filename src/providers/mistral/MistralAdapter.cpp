@@ -1,6 +1,7 @@
 #include "providers/mistral/MistralAdapter.h"
 
 #include "core/Paths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 

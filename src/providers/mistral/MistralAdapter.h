@@ -3,6 +3,7 @@
 #include "core/AIProviderAdapter.h"
 #include "core/Clock.h"
 #include "core/EnvironmentLookup.h"
+#include "core/ProviderCases.h"
 #include "providers/common/ApiKeySource.h"
 
 namespace meterix {

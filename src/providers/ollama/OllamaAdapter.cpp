@@ -1,6 +1,7 @@
 #include "providers/ollama/OllamaAdapter.h"
 
 #include "core/Json.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 #include "core/TextUtil.h"
 

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/CurlTransport.h"
 #include "core/EnvironmentLookup.h"
+#include "core/ProviderCases.h"
 #include "platform/process/CLIProcessRunner.h"
 #include "providers/ollama/OllamaListener.h"
 

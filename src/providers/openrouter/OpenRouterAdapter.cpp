@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/L10n.h"
+#include "core/ProviderCases.h"
 #include "core/QuotaLabel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "providers/windsurf/WindsurfActivityRule.h"
 
 namespace meterix {

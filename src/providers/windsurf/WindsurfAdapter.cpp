@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/Paths.h"
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "core/TextUtil.h"
 #include "providers/common/ApiKeySource.h"

@@ -3,6 +3,7 @@
 #include "core/AIProviderAdapter.h"
 #include "core/Clock.h"
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 
 #include <QStringList>
 

@@ -1,4 +1,5 @@
 #include "core/ProviderDescriptor.h"
+#include "core/ProviderCases.h"
 #include "providers/windsurf/WindsurfActivityRule.h"
 #include "providers/windsurf/WindsurfAdapter.h"
 

@@ -1,3 +1,4 @@
+#include "core/ProviderCases.h"
 #include "providers/zed/ZedActivityRule.h"
 
 namespace meterix {

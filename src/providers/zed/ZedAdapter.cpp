@@ -4,6 +4,7 @@
 #include "core/JsonStreamReader.h"
 #include "core/Paths.h"
 #include "core/PlatformPaths.h"
+#include "core/ProviderCases.h"
 #include "core/SafeFile.h"
 #include "providers/common/ApiKeySource.h"
 

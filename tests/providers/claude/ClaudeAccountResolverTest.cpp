@@ -1,4 +1,5 @@
 #include "providers/claude/ClaudeAccountResolver.h"
+#include "core/ProviderCases.h"
 #include "core/ProviderDescriptor.h"
 
 #include "accounts/AccountFileReader.h"

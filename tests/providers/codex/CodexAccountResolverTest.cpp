@@ -2,6 +2,7 @@
 
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountPreferencesReader.h"
+#include "core/ProviderCases.h"
 #include "support/CodexFixtures.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"

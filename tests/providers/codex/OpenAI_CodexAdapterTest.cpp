@@ -3,6 +3,7 @@
 #include "accounts/AccountIdentityLedger.h"
 #include "core/Clock.h"
 #include "core/Localization.h"
+#include "core/ProviderCases.h"
 #include "core/ReadingWords.h"
 #include "support/CodexFixtures.h"
 #include "support/FakeClock.h"

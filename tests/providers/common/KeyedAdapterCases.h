@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProviderCases.h"
 #include "providers/copilot/CopilotAdapter.h"
 #include "providers/deepseek/DeepSeekAdapter.h"
 #include "providers/elevenlabs/ElevenLabsAdapter.h"

@@ -1,6 +1,7 @@
 // The request flow every keyed web-API adapter shares, run against each of them.
 #include "providers/common/KeyedAdapterCases.h"
 
+#include "core/ProviderCases.h"
 #include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/FakeTransport.h"

@@ -2,6 +2,7 @@
 #include "providers/common/KeyedAdapterCases.h"
 
 #include "core/CurlTransport.h"
+#include "core/ProviderCases.h"
 #include "support/FakeClock.h"
 #include "support/FakeEnvironment.h"
 #include "support/LoopbackServer.h"

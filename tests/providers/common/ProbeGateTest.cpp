@@ -1,6 +1,7 @@
 #include "providers/common/ProbeGate.h"
 
 #include "core/MeterixLog.h"
+#include "core/ProviderCases.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "support/ProbeSlot.h"
