@@ -7,6 +7,7 @@
 #include "core/L10n.h"
 #include "core/PlatformPaths.h"
 #include "core/ProviderFilterRule.h"
+#include "core/Required.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageUnavailableReason.h"
 
@@ -31,14 +32,14 @@ class UsageTransport;
 struct ProviderServices {
     HostEnvironment host;
     EnvironmentLookup environment; // read when asked, where the host's variables are a copy
-    UsageTransport* transport = nullptr;
-    CLIProcessRunner* runner = nullptr;
-    ProbeGate* probeGate = nullptr;
-    AccountIdentityLedger* identityLedger = nullptr;
-    const Clock* clock = nullptr;
+    Required<UsageTransport> transport;
+    Required<CLIProcessRunner> runner;
+    Required<ProbeGate> probeGate;
+    Required<AccountIdentityLedger> identityLedger;
+    Required<const Clock> clock;
     // The other tools' configuration files several readers read, read again
     // only when they change.
-    JsonMembersCache* configurations = nullptr;
+    Required<JsonMembersCache> configurations;
 };
 
 // A desktop application an account can be seen through: the identifier the
