@@ -30,8 +30,8 @@ class UsageTransport;
 // What a descriptor's factories build with: the composition root fills it
 // with the process's services, tests with their own.
 struct ProviderServices {
-    HostEnvironment host;
-    EnvironmentLookup environment; // read when asked, where the host's variables are a copy
+    Given<HostEnvironment> host;
+    Given<EnvironmentLookup> environment; // read when asked, where the host's variables are a copy
     Required<UsageTransport> transport;
     Required<CLIProcessRunner> runner;
     Required<ProbeGate> probeGate;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <concepts>
+#include <utility>
+
 namespace meterix {
 
 // A service that a set of services cannot be made without. It is bound to an
@@ -18,6 +21,15 @@ template <class T> class Required {
 
   private:
     T* service_;
+};
+
+// A value that a set of services cannot be made without (a home, the
+// environment): it is the value itself, with no default, so a designated
+// initialiser that leaves it out does not compile.
+template <class T> struct Given : T {
+    template <class U>
+        requires std::constructible_from<T, U&&>
+    Given(U&& value) : T(std::forward<U>(value)) {} // NOLINT(google-explicit-constructor)
 };
 
 } // namespace meterix

@@ -56,7 +56,7 @@ class ProviderManager : public QObject, public ProviderCommands {
         Required<AccountUsageStore> usageStore;
         Required<MeterixPreferences> preferences;
         Required<const Clock> clock;
-        QString home; // required: the user's home
+        Given<QString> home; // the user's home
         // Optional: the manager goes without each one that is absent.
         InotifyFolderWatcher* watcher = nullptr;
         AIActivityRuleRegistry* ruleRegistry = nullptr;
