@@ -11,7 +11,7 @@ namespace meterix {
 template <class T> class Required {
   public:
     // Implicit, so that `.clock = clock` reads as the plain binding it is.
-    Required(T& service) : service_(&service) {} // NOLINT(google-explicit-constructor)
+    Required(T& service) : service_(&service) {}
     // A temporary would be gone before the service is used.
     Required(T&&) = delete;
 
@@ -29,7 +29,7 @@ template <class T> class Required {
 template <class T> struct Given : T {
     template <class U>
         requires std::constructible_from<T, U&&>
-    Given(U&& value) : T(std::forward<U>(value)) {} // NOLINT(google-explicit-constructor)
+    Given(U&& value) : T(std::forward<U>(value)) {}
 };
 
 } // namespace meterix
