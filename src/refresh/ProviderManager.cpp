@@ -31,8 +31,8 @@ std::function<void()> countdown(int count, std::function<void()> then) {
     };
 }
 
-// The parts are built on the home too: it is checked first (the required
-// services cannot be left out).
+// The services cannot be left out, but the home can be given empty: the parts
+// are built on it, so it is checked first.
 ProviderManager::Dependencies checked(ProviderManager::Dependencies d) {
     Q_ASSERT(!d.home.isEmpty());
     return d;
