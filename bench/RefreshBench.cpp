@@ -3,6 +3,7 @@
 // server on 127.0.0.1. Reports wall time per refresh and the GUI thread's CPU
 // time in it (what the bar would stall for); with the adapter threads kept
 // from one refresh to the next, and started anew for each.
+#include "accounts/AccountFileReader.h"
 #include "accounts/AccountIdentityLedger.h"
 #include "accounts/AccountRegistry.h"
 #include "accounts/AccountUsageStore.h"
@@ -90,23 +91,23 @@ void BM_FullRefresh(benchmark::State& state) {
     ProbeGate gate(clock);
     CLIProcessRunner runner(host);
     AccountIdentityLedger ledger(home + QStringLiteral("/identities.json"), clock);
-    const ProviderServices services{host, keys, &http, &runner, &gate, &ledger, &clock};
+    JsonMembersCache configurations;
+    const ProviderServices services{host, keys, http, runner, gate, ledger, clock, configurations};
     auto settings = std::make_shared<QSettings>(home + QStringLiteral("/bench.conf"), QSettings::IniFormat);
     MeterixPreferences preferences(settings);
     preferences.setEnabledProviders(allProviderTypes());
     AccountRegistry registry(accountResolversOf(providerDescriptors(), services), preferences, clock);
     AccountUsageStore store(home + QStringLiteral("/usage.json"), clock);
-    ProviderManager::Dependencies d;
-    d.adapters = adaptersOf(providerDescriptors(), services);
-    d.clock = &clock;
-    d.home = home;
-    d.accountRegistry = &registry;
-    d.usageStore = &store;
-    d.preferences = &preferences;
-    // 0: every refresh starts its adapter threads anew, as a poll after the
-    // app's rest does; else they wait that long and the next refresh finds them.
-    d.poolThreadExpiry = std::chrono::milliseconds(state.range(0));
-    ProviderManager manager(std::move(d), false);
+    ProviderManager manager({.adapters = adaptersOf(providerDescriptors(), services),
+                             .accountRegistry = registry,
+                             .usageStore = store,
+                             .preferences = preferences,
+                             .clock = clock,
+                             .home = home,
+                             // 0: every refresh starts its adapter threads anew, as a poll after the
+                             // app's rest does; else they wait that long and the next refresh finds them.
+                             .poolThreadExpiry = std::chrono::milliseconds(state.range(0))},
+                            false);
     bool scanned = false;
     registry.refreshAccounts(std::nullopt, [&] { scanned = true; });
     test::waitUntil([&] { return scanned; });

@@ -15,7 +15,10 @@
 // Whatever the answers, the snapshot is sound and never carries the key.
 #include "FuzzTarget.h"
 
+#include "accounts/AccountFileReader.h"
+#include "accounts/AccountIdentityLedger.h"
 #include "platform/process/CLIProcessRunner.h"
+#include "providers/common/ProbeGate.h"
 #include "providers/DefaultProviders.h"
 #include "support/FakeClock.h"
 #include "support/FakeTransport.h"
@@ -77,6 +80,19 @@ CLIProcessRunner& noClients(const QString& home) {
     return runner;
 }
 
+// The services no keyed adapter asks for, made once for the factories.
+struct Unasked {
+    const test::FakeClock clock{fuzz::fixedNow()};
+    ProbeGate gate{clock};
+    AccountIdentityLedger ledger{fuzz::workspace() + QStringLiteral("/keyed-ledger.json"), clock};
+    JsonMembersCache configurations;
+};
+
+Unasked& unasked() {
+    static Unasked services;
+    return services;
+}
+
 } // namespace
 
 METERIX_FUZZ_TARGET(keyed_responses) {
@@ -124,11 +140,12 @@ METERIX_FUZZ_TARGET(keyed_responses) {
                                   if (provider->keyVariables.contains(name)) return key;
                                   return std::nullopt;
                               },
-                              &transport,
-                              &noClients(home),
-                              nullptr,
-                              nullptr,
-                              &clock};
+                              transport,
+                              noClients(home),
+                              unasked().gate,
+                              unasked().ledger,
+                              clock,
+                              unasked().configurations};
     const auto adapter = provider->makeAdapter(services);
     const UsageSnapshot s = adapter->fetchUsage(false);
     METERIX_FUZZ_CHECK(s.provider == provider->type);

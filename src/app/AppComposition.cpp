@@ -253,34 +253,39 @@ void AppComposition::startServices() {
 // the libcurl transport, the process runner, the gate, the ledger, the
 // system clock and the cache of other tools' configurations.
 ProviderServices AppComposition::providerServices() const {
-    return {HostEnvironment::current(), processEnvironment(),
-            &CurlTransport::shared(),   &CLIProcessRunner::shared(),
-            services_.probeGate,        services_.identityLedger,
-            &Clock::system(),           services_.configurations};
+    return {.host = HostEnvironment::current(),
+            .environment = processEnvironment(),
+            .transport = CurlTransport::shared(),
+            .runner = CLIProcessRunner::shared(),
+            .probeGate = *services_.probeGate,
+            .identityLedger = *services_.identityLedger,
+            .clock = Clock::system(),
+            .configurations = *services_.configurations};
 }
 
 void AppComposition::startRefresh() {
     // The lid's state is read over the system bus when a refresh first asks
     // for it, not before the bar is shown.
     auto lid = std::make_shared<LazyLidSensor>(&app_);
-    ProviderManager::Dependencies deps;
-    deps.adapters = adaptersOf(providerDescriptors(), providerServices());
-    deps.accountRegistry = services_.registry;
-    deps.usageStore = services_.store;
-    deps.preferences = services_.preferences;
     // Both live for the whole process; the manager stops the watch when it quits.
     auto* watchQueue = new DispatchQueue(QStringLiteral("com.meterix.inotify"), DispatchQueue::Priority::utility);
-    deps.watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared(), Clock::system(),
-                                            homeFolder());
-    deps.probeGate = services_.probeGate;
-    deps.ruleRegistry = &AIActivityRuleRegistry::shared();
-    // Lives for the whole process, as the manager that asks it does.
-    deps.runningApplications = new RunningApplications(desktopAppsOf(providerDescriptors()));
-    deps.powerMonitor = new PowerMonitor(&app_);
-    deps.isLidClosed = [lid] { return lid->sensor().isLidClosed(); };
-    deps.isDocked = [lid] { return lid->sensor().isDocked(); };
-    deps.clock = &Clock::system();
-    deps.home = homeFolder();
+    ProviderManager::Dependencies deps{
+        .adapters = adaptersOf(providerDescriptors(), providerServices()),
+        .accountRegistry = *services_.registry,
+        .usageStore = *services_.store,
+        .preferences = *services_.preferences,
+        .clock = Clock::system(),
+        .home = homeFolder(),
+        .watcher = new InotifyFolderWatcher(*watchQueue, AIActivityRuleRegistry::shared(), Clock::system(),
+                                            homeFolder()),
+        .ruleRegistry = &AIActivityRuleRegistry::shared(),
+        // Lives for the whole process, as the manager that asks it does.
+        .runningApplications = new RunningApplications(desktopAppsOf(providerDescriptors())),
+        .probeGate = services_.probeGate,
+        .powerMonitor = new PowerMonitor(&app_),
+        .isLidClosed = [lid] { return lid->sensor().isLidClosed(); },
+        .isDocked = [lid] { return lid->sensor().isDocked(); },
+    };
     const auto poolThreadExpiry = deps.poolThreadExpiry;
     ProviderManager* manager = new ProviderManager(std::move(deps), true);
     services_.manager = manager;

@@ -7,6 +7,7 @@
 #include "core/L10n.h"
 #include "core/PlatformPaths.h"
 #include "core/ProviderFilterRule.h"
+#include "core/Required.h"
 #include "core/UsageSnapshot.h"
 #include "core/UsageUnavailableReason.h"
 
@@ -29,16 +30,16 @@ class UsageTransport;
 // What a descriptor's factories build with: the composition root fills it
 // with the process's services, tests with their own.
 struct ProviderServices {
-    HostEnvironment host;
-    EnvironmentLookup environment; // read when asked, where the host's variables are a copy
-    UsageTransport* transport = nullptr;
-    CLIProcessRunner* runner = nullptr;
-    ProbeGate* probeGate = nullptr;
-    AccountIdentityLedger* identityLedger = nullptr;
-    const Clock* clock = nullptr;
+    Given<HostEnvironment> host;
+    Given<EnvironmentLookup> environment; // read when asked, where the host's variables are a copy
+    Required<UsageTransport> transport;
+    Required<CLIProcessRunner> runner;
+    Required<ProbeGate> probeGate;
+    Required<AccountIdentityLedger> identityLedger;
+    Required<const Clock> clock;
     // The other tools' configuration files several readers read, read again
     // only when they change.
-    JsonMembersCache* configurations = nullptr;
+    Required<JsonMembersCache> configurations;
 };
 
 // A desktop application an account can be seen through: the identifier the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Required.h"
 #include "panels/ConnectedProviders.h"
 #include "refresh/PresentedState.h"
 
@@ -23,23 +24,12 @@ class ProviderCommands;
 // objects outlive the panel). Any of them but the clock, the look and the
 // language may be missing in a test.
 struct MenuScreenContext {
-    // The clock the screens read. It has no default: a context built without
-    // one does not compile. Read as through a pointer.
-    class ClockHandle {
-    public:
-        ClockHandle(const Clock& clock) : clock_(&clock) {}
-        const Clock& operator*() const { return *clock_; }
-        const Clock* operator->() const { return clock_; }
-
-    private:
-        const Clock* clock_;
-    };
-
     ProviderCommands* manager = nullptr;
     MeterixPreferences* preferences = nullptr;
     AccountRegistry* accounts = nullptr;
     MenuBarNavigator* navigator = nullptr;
-    ClockHandle clock;
+    // The clock the screens read: a context built without one does not compile.
+    Required<const Clock> clock;
     // Ends the application (the quit command and its key).
     std::function<void()> quit;
     // The look and the language the screens follow: the composition root

@@ -31,9 +31,10 @@ std::function<void()> countdown(int count, std::function<void()> then) {
     };
 }
 
-// The parts are built on the required services: they are checked first.
+// The services cannot be left out, but the home can be given empty: the parts
+// are built on it, so it is checked first.
 ProviderManager::Dependencies checked(ProviderManager::Dependencies d) {
-    Q_ASSERT(d.accountRegistry && d.usageStore && d.preferences && d.clock && !d.home.isEmpty());
+    Q_ASSERT(!d.home.isEmpty());
     return d;
 }
 
@@ -63,7 +64,7 @@ ProviderManager::ProviderManager(Dependencies dependencies, bool startMonitoring
 
     // Every completed scan moves the watcher's account folders along, whoever
     // asked for it (a fetch, the user, start-up).
-    connect(deps_.accountRegistry, &AccountRegistry::accountsByProviderChanged, this, [this] {
+    connect(deps_.accountRegistry.get(), &AccountRegistry::accountsByProviderChanged, this, [this] {
         updateWatcherAccountPaths();
         updateRunningAppsWatching();
     });

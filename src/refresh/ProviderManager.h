@@ -2,6 +2,7 @@
 
 #include "core/AIProviderAdapter.h"
 #include "core/Clock.h"
+#include "core/Required.h"
 #include "refresh/AccountFiling.h"
 #include "refresh/ActivityPresence.h"
 #include "refresh/ActivitySignal.h"
@@ -51,9 +52,12 @@ class ProviderManager : public QObject, public ProviderCommands {
 
     struct Dependencies {
         Adapters adapters;
-        AccountRegistry* accountRegistry = nullptr; // required
-        AccountUsageStore* usageStore = nullptr;    // required
-        MeterixPreferences* preferences = nullptr;  // required
+        Required<AccountRegistry> accountRegistry;
+        Required<AccountUsageStore> usageStore;
+        Required<MeterixPreferences> preferences;
+        Required<const Clock> clock;
+        Given<QString> home; // the user's home
+        // Optional: the manager goes without each one that is absent.
         InotifyFolderWatcher* watcher = nullptr;
         AIActivityRuleRegistry* ruleRegistry = nullptr;
         RunningApplications* runningApplications = nullptr;
@@ -61,11 +65,9 @@ class ProviderManager : public QObject, public ProviderCommands {
         // for want of the slot is refreshed again as soon as the slot frees.
         ProbeGate* probeGate = nullptr;
         PowerMonitor* powerMonitor = nullptr;
-        const Clock* clock = nullptr;  // required
         TimerSource* timers = nullptr; // a QtTimerSource of our own when absent
         std::function<bool()> isLidClosed;
         std::function<bool()> isDocked;
-        QString home; // required: the user's home
         int poolThreads = 16;
         // How long an adapter thread waits idle for the next fetch before it ends.
         std::chrono::milliseconds poolThreadExpiry{5000};

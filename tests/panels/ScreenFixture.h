@@ -84,19 +84,14 @@ struct ScreenFixture {
             std::make_unique<AccountRegistry>(AccountRegistry::ResolverList{resolver}, *preferences, clock);
         store = std::make_unique<AccountUsageStore>(home.file(QStringLiteral("usage.json")), clock);
         running = std::make_unique<RunningApplications>(desktopAppsOf(providerDescriptors()), home.mkdir(QStringLiteral("proc")));
-        ProviderManager::Dependencies d;
+        ProviderManager::Dependencies d{.accountRegistry = *registry, .usageStore = *store,
+                                        .preferences = *preferences, .clock = clock, .home = home.path(),
+                                        .runningApplications = running.get(), .probeGate = &probeGate};
         for (AIProviderType p : allProviderTypes()) {
             auto adapter = std::make_shared<ScriptedAdapter>(p, detected.contains(p), clock);
             adapters.insert(p, adapter);
             d.adapters.append(std::move(adapter));
         }
-        d.accountRegistry = registry.get();
-        d.usageStore = store.get();
-        d.preferences = preferences.get();
-        d.runningApplications = running.get();
-        d.clock = &clock;
-        d.probeGate = &probeGate;
-        d.home = home.path();
         manager = std::make_unique<ProviderManager>(std::move(d), false);
     }
     ~ScreenFixture() {

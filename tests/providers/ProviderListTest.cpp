@@ -30,12 +30,7 @@ TEST(ProviderList, EveryTypeHasOneDescriptorThatMakesItsOwnPieces) {
     JsonMembersCache configurations;
     ProviderServices services{test::hostUnderHome(home.path()),
                               [](const QString&) { return std::optional<QString>(); },
-                              &transport,
-                              &runner,
-                              &gate,
-                              &ledger,
-                              &clock,
-                              &configurations};
+                              transport, runner, gate, ledger, clock, configurations};
 
     const QList<const ProviderDescriptor*>& list = providerDescriptors();
     ASSERT_EQ(list.size(), allProviderTypes().size());

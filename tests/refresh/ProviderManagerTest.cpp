@@ -170,19 +170,12 @@ class Manager : public ::testing::Test {
     }
 
     void build(bool monitor = false) {
-        ProviderManager::Dependencies d;
+        ProviderManager::Dependencies d{.accountRegistry = *registry, .usageStore = *store,
+                                        .preferences = *preferences, .clock = clock, .home = home.path(),
+                                        .watcher = watcher, .ruleRegistry = ruleRegistry, .probeGate = probeGate,
+                                        .timers = &timers, .isLidClosed = [this] { return lidClosed.load(); }};
         for (AIProviderType p : allProviderTypes())
             d.adapters.append(replacements.contains(p) ? replacements[p] : adapters[p]);
-        d.probeGate = probeGate;
-        d.accountRegistry = registry.get();
-        d.usageStore = store.get();
-        d.preferences = preferences.get();
-        d.clock = &clock;
-        d.timers = &timers;
-        d.isLidClosed = [this] { return lidClosed.load(); };
-        d.home = home.path();
-        d.watcher = watcher;
-        d.ruleRegistry = ruleRegistry;
         manager = std::make_unique<ProviderManager>(std::move(d), monitor);
     }
 
@@ -595,15 +588,9 @@ TEST_F(Manager, AlternateProfileFoldersAreAddedToTheRulesOnce) {
     home.mkdir(QStringLiteral(".claude_old"));
     home.mkdir(QStringLiteral(".codex"));
     AIActivityRuleRegistry rules(test::hostUnderHome(home.path(), {}));
-    ProviderManager::Dependencies d;
-    d.accountRegistry = registry.get();
-    d.usageStore = store.get();
-    d.preferences = preferences.get();
-    d.clock = &clock;
-    d.timers = &timers;
-    d.ruleRegistry = &rules;
-    d.home = home.path();
-    ProviderManager m(std::move(d), false);
+    ProviderManager m({.accountRegistry = *registry, .usageStore = *store, .preferences = *preferences,
+                       .clock = clock, .home = home.path(), .ruleRegistry = &rules, .timers = &timers},
+                      false);
     test::LogCapture log("com.meterix.provider");
     m.registerAlternateProfilePaths();
     m.registerAlternateProfilePaths(); // a second run adds nothing twice
@@ -628,15 +615,9 @@ TEST_F(Manager, RunningDesktopAppsMarkTheirAccounts) {
     proc.write(QStringLiteral("4242/cmdline"), QByteArray("/opt/cursor/cursor\0", 19));
     RunningApplications apps(desktopAppsOf(providerDescriptors()), proc.path(), ::getuid(), 1000);
 
-    ProviderManager::Dependencies d;
-    d.accountRegistry = registry.get();
-    d.usageStore = store.get();
-    d.preferences = preferences.get();
-    d.clock = &clock;
-    d.home = home.path();
-    d.timers = &timers;
-    d.runningApplications = &apps;
-    ProviderManager m(std::move(d), false);
+    ProviderManager m({.accountRegistry = *registry, .usageStore = *store, .preferences = *preferences,
+                       .clock = clock, .home = home.path(), .runningApplications = &apps, .timers = &timers},
+                      false);
     apps.rescan();
     m.refreshRunningApps();
     EXPECT_TRUE(m.published().isAppRunning(AIProviderType::cursor));

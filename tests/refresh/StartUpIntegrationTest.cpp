@@ -59,28 +59,17 @@ TEST(StartUpIntegration, ProductionAdaptersOverAFixtureHome) {
     JsonMembersCache configurations;
     AccountIdentityLedger ledger(AccountIdentityLedger::defaultFilePath(HostEnvironment::current().dataHome),
                                  Clock::system());
-    const ProviderServices services{HostEnvironment::current(),
-                                    processEnvironment(),
-                                    &CurlTransport::shared(),
-                                    &CLIProcessRunner::shared(),
-                                    &gate,
-                                    &ledger,
-                                    &Clock::system(),
-                                    &configurations};
+    const ProviderServices services{HostEnvironment::current(), processEnvironment(), CurlTransport::shared(),
+                                    CLIProcessRunner::shared(),  gate, ledger, Clock::system(), configurations};
     AccountRegistry registry(accountResolversOf(providerDescriptors(), services), preferences,
                              Clock::system());
     AccountUsageStore store(joinPath(home, QStringLiteral("usage.json")), Clock::system());
     test::LogCapture log("com.meterix.provider");
 
-    ProviderManager::Dependencies d;
-    d.adapters = adaptersOf(providerDescriptors(), services);
-    d.accountRegistry = &registry;
-    d.usageStore = &store;
-    d.preferences = &preferences;
-    d.clock = &Clock::system();
-    d.home = home;
-    d.isLidClosed = [] { return false; };
-    ProviderManager manager(std::move(d), true);
+    ProviderManager manager({.adapters = adaptersOf(providerDescriptors(), services), .accountRegistry = registry,
+                             .usageStore = store, .preferences = preferences, .clock = Clock::system(),
+                             .home = home, .isLidClosed = [] { return false; }},
+                            true);
     const ProviderQueries& published = manager.published();
     // Start-up has scanned, detected, chosen and refreshed once the reading shows.
     ASSERT_TRUE(test::waitUntil(

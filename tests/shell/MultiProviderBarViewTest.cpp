@@ -75,14 +75,11 @@ protected:
         explicit World(BarTest& t)
             : registry(AccountRegistry::ResolverList{}, t.prefs_, t.clock_),
               store(t.dir_.filePath(QStringLiteral("usage.json")), t.clock_) {
-            ProviderManager::Dependencies d;
-            d.accountRegistry = &registry;
-            d.usageStore = &store;
-            d.preferences = &t.prefs_;
-            d.clock = &t.clock_;
-            d.timers = &t.timers_;
-            d.home = t.dir_.path();
-            manager = std::make_unique<ProviderManager>(std::move(d), false);
+            manager = std::make_unique<ProviderManager>(
+                ProviderManager::Dependencies{.accountRegistry = registry, .usageStore = store,
+                                              .preferences = t.prefs_, .clock = t.clock_,
+                                              .home = t.dir_.path(), .timers = &t.timers_},
+                false);
         }
         AccountRegistry registry;
         AccountUsageStore store;

@@ -23,7 +23,7 @@ CodexAccountResolver::Environment environmentOf(const ProviderServices& s) {
 }
 
 std::shared_ptr<AIProviderAdapter> makeAdapter(const ProviderServices& s) {
-    return std::make_shared<OpenAI_CodexAdapter>(*s.identityLedger, environmentOf(s), *s.clock, s.runner);
+    return std::make_shared<OpenAI_CodexAdapter>(*s.identityLedger, environmentOf(s), *s.clock, s.runner.get());
 }
 
 std::shared_ptr<AccountResolver> makeAccountResolver(const ProviderServices& s) {
