@@ -21,16 +21,10 @@ AccountUsageStore::AccountUsageStore(const QString& path, const Clock& clock, st
     cache_.set(std::move(*cache));
 }
 
-UsageSnapshot AccountUsageStore::readAt(UsageSnapshot snapshot, const QDateTime& now) {
-    snapshot.capturedAt = stampReadAt(snapshot.capturedAt, now);
-    snapshot.lastUpdated = stampReadAt(snapshot.lastUpdated, now);
-    return snapshot;
-}
-
 std::optional<UsageSnapshot> AccountUsageStore::decodeOne(const QJsonObject& object, const QDateTime& now) {
     auto snapshot = UsageSnapshot::fromJson(object);
     if (!snapshot) return std::nullopt;
-    return readAt(std::move(*snapshot), now);
+    return snapshot->readAt(now);
 }
 
 std::optional<QHash<QString, UsageSnapshot>> AccountUsageStore::decode(const QJsonObject& object,
@@ -109,7 +103,7 @@ void AccountUsageStore::record(const UsageSnapshot& snapshot) {
     // made now. The map changes at once, so a read right after sees it; only
     // the file write waits on the store's thread and never holds up a reader.
     const QDateTime now = clock_.now();
-    const UsageSnapshot fresh = readAt(snapshot, now);
+    const UsageSnapshot fresh = snapshot.readAt(now);
     const bool changed = cache_.withValue([&](QHash<QString, UsageSnapshot>& cache) {
         if (auto it = cache.constFind(key);
             it != cache.constEnd() && stampReadAt(it->capturedAt, now) > fresh.capturedAt)
@@ -169,7 +163,7 @@ void AccountUsageStore::persist() {
                 for (auto it = cache.begin(); it != cache.end(); ++it) {
                     // Pinned now, not read at every later now: one the clock
                     // ran ahead of would otherwise pass for fresh for hours.
-                    if (it->capturedAt > now || it->lastUpdated > now) *it = readAt(*it, now);
+                    *it = it->readAt(now);
                     object.insert(it.key(), it.value().toJson());
                 }
             });

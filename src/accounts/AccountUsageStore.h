@@ -65,10 +65,6 @@ class AccountUsageStore {
     static QString defaultFilePath(const QString& dataHome);
     static QString accountKey(AIProviderType provider, const QString& accountID);
 
-    // The reading with its stamps read at now: one later than now (a clock
-    // that ran ahead) is taken as made now, wherever readings are compared.
-    static UsageSnapshot readAt(UsageSnapshot snapshot, const QDateTime& now);
-
   private:
     void scheduleWrite();
     // On the store's thread: waits out the delay (or a flush), then writes.

@@ -151,6 +151,13 @@ bool UsageSnapshot::isHeadlineWindowElapsed(const QDateTime& now) const {
     return headlineResetAt && *headlineResetAt <= now;
 }
 
+UsageSnapshot UsageSnapshot::readAt(const QDateTime& now) const {
+    UsageSnapshot read = *this;
+    read.capturedAt = stampReadAt(capturedAt, now);
+    read.lastUpdated = stampReadAt(lastUpdated, now);
+    return read;
+}
+
 bool UsageSnapshot::isWeeklyWindowElapsed(const QDateTime& now) const {
     return weeklyResetAt && *weeklyResetAt <= now;
 }

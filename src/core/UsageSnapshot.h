@@ -120,6 +120,9 @@ struct UsageSnapshot {
     bool isStale(const QDateTime& now) const;
     bool isHeadlineWindowElapsed(const QDateTime& now) const;
     bool isWeeklyWindowElapsed(const QDateTime& now) const;
+    // The reading with its stamps read at now: one later than now (a clock
+    // that ran ahead) is taken as made now, wherever readings are compared.
+    UsageSnapshot readAt(const QDateTime& now) const;
     // The companion's mood and the tier's colours for the headline figure,
     // worked out when asked: a reading holds neither.
     CharacterState state() const { return characterStateFrom(headlineRemainingPercentage); }

@@ -76,13 +76,13 @@ void SnapshotFiler::apply(QList<UsageSnapshot> fetched, AIProviderType provider,
     // was put right) outranks nothing made now, and is shown as made now.
     const QDateTime now = clock_.now();
     for (UsageSnapshot& s : fetched) {
-        s = AccountUsageStore::readAt(std::move(s), now);
+        s = s.readAt(now);
         s.credentialFingerprint = credentialFingerprint;
         attribute(registry_, provider, s);
     }
     QMap<QString, UsageSnapshot> held = accountSnapshots_.value(provider);
     for (UsageSnapshot& s : held)
-        if (s.capturedAt > now || s.lastUpdated > now) s = AccountUsageStore::readAt(std::move(s), now);
+        s = s.readAt(now);
     AccountUsageStore* store = &store_;
     const auto result = AccountFiling::merged(
         fetched, held, knownAccountIDs(provider), registry_.lastScanDate().isValid(),
